@@ -1,0 +1,38 @@
+#include "app/command_line.h"
+
+#include <array>
+#include <ostream>
+
+namespace meresszim {
+namespace {
+
+constexpr std::array kCommands = {
+    Command{"measure", "measure [--definition FILE] [VALUE...]", RunMeasureCommand},
+};
+
+void PrintHelp(std::ostream& out) {
+  out << "Mérések szimulációja\n\nHasználat:\n"
+      << "  meresszim [--definition FILE]\n";
+  for (const Command& command : kCommands) out << "  meresszim " << command.usage << '\n';
+  out << "  meresszim --help | --version\n";
+}
+
+}  // namespace
+
+std::optional<int> RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return std::nullopt;
+  if (args[0] == "--help" || args[0] == "-h") {
+    PrintHelp(out);
+    return 0;
+  }
+  if (args[0] == "--version") {
+    out << "meresszim " << MERESSZIM_VERSION << '\n';
+    return 0;
+  }
+  for (const Command& command : kCommands) {
+    if (args[0] == command.name) return command.run(Arguments(args.begin() + 1, args.end()), out, err);
+  }
+  return std::nullopt;
+}
+
+}  // namespace meresszim

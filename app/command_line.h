@@ -1,0 +1,30 @@
+#pragma once
+// The command line: "meresszim COMMAND ...". Each command reads its arguments, writes its output
+// to `out` and one-line errors to `err`, and returns the exit status (2 for bad input).
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace meresszim {
+
+using Arguments = std::vector<std::string>;
+using CommandFunction = int (*)(const Arguments& args, std::ostream& out, std::ostream& err);
+
+struct Command {
+  const char* name;
+  const char* usage;  // one line, shown by --help
+  CommandFunction run;
+};
+
+// The commands, in the order --help lists them. Each lives in a cli_*.cpp file of its own.
+int RunMeasureCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// Runs the command named by args[0]; --help and --version too. Returns nothing when args do not
+// name a command, so that the caller starts the window.
+std::optional<int> RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err);
+
+constexpr int kExitBadInput = 2;
+
+}  // namespace meresszim

@@ -1,0 +1,33 @@
+#pragma once
+// The one error style of model/ and datafile/: a value or a message that the window and the
+// command line can show as it stands. No exception crosses a layer.
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace meresszim {
+
+struct Error {
+  std::string message;
+};
+
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  Result(Error error) : state_(std::move(error)) {}
+
+  bool ok() const { return std::holds_alternative<T>(state_); }
+  explicit operator bool() const { return ok(); }
+
+  const T& value() const& { return std::get<T>(state_); }
+  T& value() & { return std::get<T>(state_); }
+  T&& value() && { return std::get<T>(std::move(state_)); }
+  const std::string& error() const { return std::get<Error>(state_).message; }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+}  // namespace meresszim
