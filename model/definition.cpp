@@ -1,0 +1,75 @@
+#include "model/definition.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace meresszim {
+namespace {
+
+std::string LineError(int lineNumber, const std::string& what) {
+  return "Hibás kísérletleírás: a(z) " + std::to_string(lineNumber) + ". sor " + what;
+}
+
+bool IsIgnoredLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos || line[first] == '#';
+}
+
+std::optional<int> ParseId(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, last - first + 1);
+  int id = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (error != std::errc() || end != text.data() + text.size() || id < 0) return std::nullopt;
+  return id;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string_view> Definition::Text(int id) const {
+  const auto entry = texts_.find(id);
+  if (entry == texts_.end()) return std::nullopt;
+  return entry->second;
+}
+
+Result<Definition> ParseDefinition(std::string_view text) {
+  std::map<int, std::string> texts;
+  text = WithoutByteOrderMark(text);
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (IsIgnoredLine(line)) continue;
+    const std::size_t equals = line.find('=');
+    const std::optional<int> id =
+        equals == std::string_view::npos ? std::nullopt : ParseId(line.substr(0, equals));
+    if (!id) return Error{LineError(lineNumber, "nem „azonosító=szöveg” alakú.")};
+    if (!texts.emplace(*id, std::string(line.substr(equals + 1))).second) {
+      return Error{
+          LineError(lineNumber, "a(z) " + std::to_string(*id) + " azonosítót másodszor adja meg.")};
+    }
+  }
+  return Definition(std::move(texts));
+}
+
+Result<std::string> ReadDefinitionFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  if (file) content << file.rdbuf();
+  if (!file || file.bad()) return Error{"A kísérletleírás nem olvasható: " + path};
+  return content.str();
+}
+
+}  // namespace meresszim

@@ -1,0 +1,142 @@
+#include "model/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace meresszim {
+namespace {
+
+// Makes the locale's separator stand for a dot or a comma typed by the user: in a dot locale the
+// first comma becomes the separator; in a comma locale a comma beside a dot is a thousands
+// separator and is dropped, and the first dot becomes the separator.
+std::string RewriteSeparators(std::string text, char decimalSeparator) {
+  if (decimalSeparator == '.') {
+    if (std::size_t comma = text.find(','); comma != std::string::npos) text[comma] = '.';
+  } else if (decimalSeparator == ',') {
+    const std::size_t comma = text.find(',');
+    if (comma != std::string::npos && text.find('.') != std::string::npos) text.erase(comma, 1);
+    if (std::size_t dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
+  }
+  return text;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Consumes digits from the front of text; tells whether there was at least one.
+bool TakeDigits(std::string_view& text) {
+  std::size_t count = 0;
+  while (count < text.size() && IsDigit(text[count])) ++count;
+  text.remove_prefix(count);
+  return count > 0;
+}
+
+bool TakeChar(std::string_view& text, auto accepts) {
+  if (text.empty() || !accepts(text.front())) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// The accepted form: optional sign, digits, optionally the separator and digits, optionally an
+// exponent (e or E, optional sign, digits).
+bool IsNumberForm(std::string_view text, char decimalSeparator) {
+  TakeChar(text, IsSign);
+  if (!TakeDigits(text)) return false;
+  if (TakeChar(text, [=](char c) { return c == decimalSeparator; }) && !TakeDigits(text)) {
+    return false;
+  }
+  if (TakeChar(text, [](char c) { return c == 'e' || c == 'E'; })) {
+    TakeChar(text, IsSign);
+    if (!TakeDigits(text)) return false;
+  }
+  return text.empty();
+}
+
+// Converts a text of the accepted form; nothing when the magnitude is beyond a double.
+std::optional<double> ConvertNumberForm(std::string_view text, char decimalSeparator) {
+  std::string plain(text.front() == '+' ? text.substr(1) : text);
+  if (std::size_t separator = plain.find(decimalSeparator); separator != std::string::npos) {
+    plain[separator] = '.';
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The 15 significant digits of a finite non-zero magnitude, without trailing zeros, and the
+// decimal exponent of the first digit.
+struct Digits {
+  std::string digits;
+  int exponent = 0;
+};
+
+Digits SignificantDigits(double magnitude) {
+  char buffer[32];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+  const std::string_view text(buffer, result.ptr - buffer);  // d.ddddddddddddddde±x
+  const std::size_t e = text.find('e');
+  Digits out;
+  out.digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, e - 2));
+  out.digits.erase(out.digits.find_last_not_of('0') + 1);
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                  out.exponent);
+  return out;
+}
+
+// Magnitudes from 1e-5 up to below 1e15 are written out; others in exponent form.
+constexpr int kSmallestPlainExponent = -5;
+constexpr int kLargestPlainExponent = 14;
+
+std::string PlainText(const Digits& d, char decimalSeparator) {
+  if (d.exponent < 0) {
+    return "0" + std::string(1, decimalSeparator) + std::string(-d.exponent - 1, '0') + d.digits;
+  }
+  const std::size_t wholeCount = static_cast<std::size_t>(d.exponent) + 1;
+  if (d.digits.size() <= wholeCount)
+    return d.digits + std::string(wholeCount - d.digits.size(), '0');
+  return d.digits.substr(0, wholeCount) + decimalSeparator + d.digits.substr(wholeCount);
+}
+
+std::string ExponentText(const Digits& d, char decimalSeparator) {
+  std::string text = d.digits.substr(0, 1);
+  if (d.digits.size() > 1) text += decimalSeparator + d.digits.substr(1);
+  const int absExponent = std::abs(d.exponent);
+  text += d.exponent < 0 ? "E-" : "E+";
+  if (absExponent < 10) text += '0';
+  return text + std::to_string(absExponent);
+}
+
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text, char decimalSeparator) {
+  const std::string rewritten = RewriteSeparators(std::string(text), decimalSeparator);
+  const std::string_view trimmed = TrimBlanks(rewritten);
+  if (!IsNumberForm(trimmed, decimalSeparator)) return std::nullopt;
+  return ConvertNumberForm(trimmed, decimalSeparator);
+}
+
+std::string NumberText(double value, char decimalSeparator) {
+  if (value == 0.0) return "0";  // -0 as well
+  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+  const Digits d = SignificantDigits(std::fabs(value));
+  const bool plain = d.exponent >= kSmallestPlainExponent && d.exponent <= kLargestPlainExponent;
+  const std::string text =
+      plain ? PlainText(d, decimalSeparator) : ExponentText(d, decimalSeparator);
+  return value < 0 ? "-" + text : text;
+}
+
+}  // namespace meresszim
