@@ -25,6 +25,7 @@ int RunMeasureCommand(const Arguments& args, std::ostream& out, std::ostream& er
 // name a command, so that the caller starts the window.
 std::optional<int> RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err);
 
+constexpr int kExitFailure = 1;  // the input was sound but the work failed
 constexpr int kExitBadInput = 2;
 
 }  // namespace meresszim

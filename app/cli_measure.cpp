@@ -1,0 +1,105 @@
+// meresszim measure [--definition FILE] [VALUE...]: one measurement, for the start values or for
+// the VALUEs given in factor order; factors not given keep their start values.
+
+#include <ostream>
+
+#include "app/cli_locale.h"
+#include "app/command_line.h"
+#include "model/definition.h"
+#include "model/factor_value.h"
+#include "model/number_text.h"
+#include "model/simulation.h"
+
+namespace meresszim {
+namespace {
+
+constexpr const char* kUsage =
+    "Használat: meresszim measure [--definition FILE] [VALUE...]\n"
+    "Egy szimulált mérés a faktorok kezdőértékeivel, vagy a faktorok sorrendjében megadott\n"
+    "értékekkel (a meg nem adott faktorok a kezdőértéküket tartják meg). Tizedesjel lehet\n"
+    "pont és vessző is. --definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
+
+struct MeasureRequest {
+  std::optional<std::string> definitionPath;
+  Arguments values;
+  bool help = false;
+};
+
+// Arguments that begin with "--" are options; anything else, "-4" included, is a value.
+Result<MeasureRequest> ParseArguments(const Arguments& args) {
+  MeasureRequest request;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      request.help = true;
+    } else if (arg == "--definition") {
+      if (++i == args.size()) return Error{"A --definition után hiányzik a fájl neve."};
+      request.definitionPath = args[i];
+    } else if (arg.rfind("--", 0) == 0) {
+      return Error{"Ismeretlen kapcsoló: " + arg};
+    } else {
+      request.values.push_back(arg);
+    }
+  }
+  return request;
+}
+
+Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char separator) {
+  std::string text(BuiltInDefinitionText());
+  if (path) {
+    auto file = ReadDefinitionFile(*path);
+    if (!file) return Error{file.error()};
+    text = std::move(file).value();
+  }
+  auto definition = ParseDefinition(text);
+  if (!definition) return Error{definition.error()};
+  return LoadModelState(definition.value(), separator);
+}
+
+// Sets the factor values from the texts given, checked as the factor grid checks them.
+std::optional<Error> ApplyValues(const Arguments& values, char separator, ModelState& state) {
+  if (values.size() > state.FactorValue.size()) {
+    return Error{"Túl sok érték: a kísérletnek " + std::to_string(state.FactorValue.size()) +
+                 " faktora van."};
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto value =
+        AcceptedFactorValue(values[i], state.FactorMin[i], state.FactorMax[i], separator);
+    if (!value) {
+      return Error{"Hibás adat: a(z) " + std::to_string(i + 1) + ". faktor értéke („" + values[i] +
+                   "”) nincs a " + NumberText(state.FactorMin[i], separator) + " és " +
+                   NumberText(state.FactorMax[i], separator) + " határokon belül."};
+    }
+    state.FactorValue[i] = *value;
+  }
+  return std::nullopt;
+}
+
+int Fail(std::ostream& err, const std::string& message, int status) {
+  err << "meresszim: " << message << '\n';
+  return status;
+}
+
+}  // namespace
+
+int RunMeasureCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+  const auto request = ParseArguments(args);
+  if (!request) return Fail(err, request.error(), kExitBadInput);
+  if (request.value().help) {
+    out << kUsage;
+    return 0;
+  }
+  const char separator = CommandLineDecimalSeparator();
+  auto state = LoadExperiment(request.value().definitionPath, separator);
+  if (!state) return Fail(err, state.error(), kExitBadInput);
+  if (auto error = ApplyValues(request.value().values, separator, state.value())) {
+    return Fail(err, error->message, kExitBadInput);
+  }
+  ClockSeededRandom random;
+  const auto measurement = SimulateMeasurement(state.value(), random);
+  if (!measurement) return Fail(err, measurement.error(), kExitFailure);
+  out << NumberText(measurement.value(), '.') << '\n';
+  return 0;
+}
+
+}  // namespace meresszim
