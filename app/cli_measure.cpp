@@ -3,9 +3,9 @@
 
 #include <ostream>
 
+#include "app/cli_experiment.h"
 #include "app/cli_locale.h"
 #include "app/command_line.h"
-#include "model/definition.h"
 #include "model/factor_value.h"
 #include "model/number_text.h"
 #include "model/simulation.h"
@@ -44,18 +44,6 @@ Result<MeasureRequest> ParseArguments(const Arguments& args) {
   return request;
 }
 
-Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char separator) {
-  std::string text(BuiltInDefinitionText());
-  if (path) {
-    auto file = ReadDefinitionFile(*path);
-    if (!file) return Error{file.error()};
-    text = std::move(file).value();
-  }
-  auto definition = ParseDefinition(text);
-  if (!definition) return Error{definition.error()};
-  return LoadModelState(definition.value(), separator);
-}
-
 // Sets the factor values from the texts given, checked as the factor grid checks them.
 std::optional<Error> ApplyValues(const Arguments& values, char separator, ModelState& state) {
   if (values.size() > state.FactorValue.size()) {
@@ -75,29 +63,24 @@ std::optional<Error> ApplyValues(const Arguments& values, char separator, ModelS
   return std::nullopt;
 }
 
-int Fail(std::ostream& err, const std::string& message, int status) {
-  err << "meresszim: " << message << '\n';
-  return status;
-}
-
 }  // namespace
 
 int RunMeasureCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const auto request = ParseArguments(args);
-  if (!request) return Fail(err, request.error(), kExitBadInput);
+  if (!request) return FailCommand(err, request.error(), kExitBadInput);
   if (request.value().help) {
     out << kUsage;
     return 0;
   }
   const char separator = CommandLineDecimalSeparator();
   auto state = LoadExperiment(request.value().definitionPath, separator);
-  if (!state) return Fail(err, state.error(), kExitBadInput);
+  if (!state) return FailCommand(err, state.error(), kExitBadInput);
   if (auto error = ApplyValues(request.value().values, separator, state.value())) {
-    return Fail(err, error->message, kExitBadInput);
+    return FailCommand(err, error->message, kExitBadInput);
   }
   ClockSeededRandom random;
   const auto measurement = SimulateMeasurement(state.value(), random);
-  if (!measurement) return Fail(err, measurement.error(), kExitFailure);
+  if (!measurement) return FailCommand(err, measurement.error(), kExitFailure);
   out << NumberText(measurement.value(), '.') << '\n';
   return 0;
 }

@@ -1,0 +1,26 @@
+#include "app/cli_experiment.h"
+
+#include <ostream>
+
+#include "model/definition.h"
+
+namespace meresszim {
+
+Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char separator) {
+  std::string text(BuiltInDefinitionText());
+  if (path) {
+    auto file = ReadDefinitionFile(*path);
+    if (!file) return Error{file.error()};
+    text = std::move(file).value();
+  }
+  auto definition = ParseDefinition(text);
+  if (!definition) return Error{definition.error()};
+  return LoadModelState(definition.value(), separator);
+}
+
+int FailCommand(std::ostream& err, const std::string& message, int status) {
+  err << "meresszim: " << message << '\n';
+  return status;
+}
+
+}  // namespace meresszim

@@ -1,0 +1,20 @@
+#pragma once
+// What every command of the command line shares: the experiment it works with and the way it
+// reports a failure.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "model/model_state.h"
+#include "model/result.h"
+
+namespace meresszim {
+
+// The experiment of the definition file at `path`, or the built-in one when no path is given.
+Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char separator);
+
+// Writes "meresszim: message" as one line to err and returns status.
+int FailCommand(std::ostream& err, const std::string& message, int status);
+
+}  // namespace meresszim
