@@ -1,0 +1,42 @@
+#include "model/factor_value.h"
+
+#include <gtest/gtest.h>
+
+namespace meresszim {
+namespace {
+
+struct FactorValueCase {
+  const char* text;
+  double min;
+  double max;
+  std::optional<double> accepted;
+};
+
+class AcceptedFactorValueTest : public ::testing::TestWithParam<FactorValueCase> {};
+
+TEST_P(AcceptedFactorValueTest, ChecksAsTheGridDoes) {
+  const FactorValueCase& c = GetParam();
+  for (char separator : {'.', ','}) {
+    EXPECT_EQ(AcceptedFactorValue(c.text, c.min, c.max, separator), c.accepted)
+        << "decimal separator '" << separator << "'";
+  }
+}
+
+constexpr std::nullopt_t kRefused = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    BuildFactors, AcceptedFactorValueTest,
+    ::testing::Values(FactorValueCase{"120", 0, 240, 120.0},
+                      FactorValueCase{"240", 0, 240, 240.0},  // the limits belong to the range
+                      FactorValueCase{"0", 0, 240, 0.0}, FactorValueCase{"240,5", 0, 240, kRefused},
+                      FactorValueCase{"-1", 0, 240, kRefused}, FactorValueCase{"4.5", 0, 240, 4.5},
+                      FactorValueCase{"4,5", 0, 240, 4.5},
+                      // No number reads as 0, which is then checked like any value.
+                      FactorValueCase{"abc", 0, 240, 0.0},
+                      FactorValueCase{"abc", 210, 490, kRefused},
+                      FactorValueCase{" ", 210, 490, kRefused},
+                      // The empty text is never refused, also when 0 lies outside the range.
+                      FactorValueCase{"", 210, 490, 0.0}));
+
+}  // namespace
+}  // namespace meresszim

@@ -1,0 +1,58 @@
+#include "model/random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace meresszim {
+namespace {
+
+ClockReading HeldClock() {
+  return [] { return std::uint64_t{123456789}; };
+}
+
+// With a clock that does not advance, a re-seed must not bring the generator back to where it
+// was: the 50 draws of one error would all be equal.
+TEST(ClockSeededRandom, DrawsDifferWhenTheClockStandsStill) {
+  ClockSeededRandom random(HeldClock());
+  std::set<float> draws;
+  for (int i = 0; i < 50; ++i) {
+    random.Reseed();
+    draws.insert(random.NextUniform());
+  }
+  EXPECT_EQ(draws.size(), 50u);
+}
+
+TEST(ClockSeededRandom, DrawsAreUniformInTheHalfOpenUnitInterval) {
+  ClockSeededRandom random(HeldClock());
+  constexpr int kDraws = 100000;
+  double sum = 0.0;
+  int lowerHalf = 0;
+  for (int i = 0; i < kDraws; ++i) {
+    random.Reseed();
+    const float u = random.NextUniform();
+    ASSERT_GE(u, 0.0f);
+    ASSERT_LT(u, 1.0f);
+    sum += u;
+    lowerHalf += u < 0.5f;
+  }
+  EXPECT_NEAR(sum / kDraws, 0.5, 0.005);  // standard error about 0.0009
+  EXPECT_NEAR(static_cast<double>(lowerHalf) / kDraws, 0.5, 0.01);
+}
+
+// Both start from the same reading; only the re-seeds differ.
+TEST(ClockSeededRandom, ReseedTakesInTheClockReading) {
+  std::uint64_t tick = 123456789;
+  ClockSeededRandom ticking([&tick] { return tick++; });
+  ClockSeededRandom held(HeldClock());
+  int equal = 0;
+  for (int i = 0; i < 100; ++i) {
+    ticking.Reseed();
+    held.Reseed();
+    equal += ticking.NextUniform() == held.NextUniform();
+  }
+  EXPECT_LT(equal, 5);
+}
+
+}  // namespace
+}  // namespace meresszim
