@@ -1,0 +1,172 @@
+// meresszim measure, end to end through the command line with captured streams. The fixture
+// definition has an error scale of 0, so a measurement is the reciprocal of the model value.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "model/number_text.h"
+
+namespace meresszim {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
+
+struct CommandRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandRun Measure(Arguments args) {
+  args.insert(args.begin(), "measure");
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::optional<int> status = RunCommandLine(args, out, err);
+  return {status.value_or(-1), out.str(), err.str()};
+}
+
+double Printed(const CommandRun& run) {
+  EXPECT_THAT(run.out, MatchesRegex("-?[0-9.]+(E[-+][0-9]+)?\n"));
+  return ParseNumber(std::string_view(run.out).substr(0, run.out.find('\n')), '.').value_or(0.0);
+}
+
+struct MeasureCase {
+  Arguments values;
+  double modelValue;
+};
+
+class MeasureValuesTest : public ::testing::TestWithParam<MeasureCase> {};
+
+TEST_P(MeasureValuesTest, PrintsTheMeasurementForTheValues) {
+  Arguments args = {"--definition", kSigma0};
+  args.insert(args.end(), GetParam().values.begin(), GetParam().values.end());
+  const CommandRun run = Measure(args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NEAR(Printed(run), 1.0 / GetParam().modelValue, 1e-15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, MeasureValuesTest,
+    ::testing::Values(MeasureCase{{}, 5626303.0 / 7350.0},  // the start values 13, 250, 42
+                      MeasureCase{{"120", "350", "50"}, 317.18},
+                      MeasureCase{{"0", "210", "0"}, 827.18},
+                      MeasureCase{{"240", "490", "100"}, 209.58},
+                      // Factors not given keep their start values; factor 3 is not in the model.
+                      MeasureCase{{"120", "350"}, 317.18},
+                      MeasureCase{{"120,0", "350.0", "0"}, 317.18}));
+
+TEST(Measure, ReadsCommaAndDotAlike) {
+  const CommandRun comma = Measure({"--definition", kSigma0, "4,5"});
+  const CommandRun dot = Measure({"--definition", kSigma0, "4.5"});
+  EXPECT_EQ(comma.status, 0);
+  EXPECT_EQ(comma.out, dot.out);
+}
+
+TEST(Measure, AcceptsTheEmptyTextAsZeroOutsideTheRange) {
+  const CommandRun empty = Measure({"--definition", kSigma0, "120", ""});
+  const CommandRun zero = Measure({"--definition", kSigma0, "120", "210"});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  // Factor 2 at 0 is coded -3.5, so the model value differs from the one at its limit 210.
+  EXPECT_NE(empty.out, zero.out);
+}
+
+TEST(Measure, WithTheBuiltInExperimentPrintsANoisyReciprocal) {
+  const CommandRun run = Measure({});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // 1 / (765.48 + e) with |e| at most 2 · 25/√5.
+  EXPECT_NEAR(Printed(run), 1.0 / 765.4834, 4e-5);
+}
+
+TEST(Measure, HelpPrintsTheUsage) {
+  const CommandRun run = Measure({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("meresszim measure [--definition FILE] [VALUE...]"));
+}
+
+struct RefusalCase {
+  const char* name;
+  Arguments args;
+  const char* message;
+};
+
+class MeasureRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MeasureRefusalTest, EndsWithStatusTwoAndOneLine) {
+  const CommandRun run = Measure(GetParam().args);
+  EXPECT_EQ(run.status, kExitBadInput);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, HasSubstr(GetParam().message));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, MeasureRefusalTest,
+    ::testing::Values(
+        RefusalCase{"AboveRange", {"240,5"}, "a(z) 1. faktor értéke („240,5”) nincs a 0 és 240"},
+        RefusalCase{"NegativeValueIsNoOption", {"-1"}, "a(z) 1. faktor értéke („-1”)"},
+        RefusalCase{"NoNumberReadAsZero", {"120", "abc"}, "a(z) 2. faktor értéke („abc”)"},
+        RefusalCase{"TooManyValues", {"1", "220", "3", "4"}, "Túl sok érték"},
+        RefusalCase{"UnknownOption", {"--fast"}, "Ismeretlen kapcsoló: --fast"},
+        RefusalCase{"DefinitionWithoutFile", {"--definition"}, "hiányzik a fájl neve"},
+        RefusalCase{"MissingDefinitionFile",
+                    {"--definition", MERESSZIM_FIXTURES_DIR "/no_such_definition.txt"},
+                    "nem olvasható"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Definitions written for one test into a fresh folder.
+class MeasureDefinitionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("meresszim_measure_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // The fixture definition with some entries replaced: id to text.
+  std::string DefinitionWith(const std::map<std::string, std::string>& replaced) {
+    std::ifstream in(kSigma0);
+    const std::filesystem::path path = folder_ / "definition.txt";
+    std::ofstream out(path);
+    for (std::string line; std::getline(in, line);) {
+      const auto entry = replaced.find(line.substr(0, line.find('=')));
+      out << (entry == replaced.end() ? line : entry->first + "=" + entry->second) << '\n';
+    }
+    return path.string();
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(MeasureDefinitionTest, BadDefinitionIsRefusedNamingTheId) {
+  const CommandRun run = Measure({"--definition", DefinitionWith({{"201", "7"}})});
+  EXPECT_EQ(run.status, kExitBadInput);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, HasSubstr("a(z) 201 azonosítójú"));
+}
+
+TEST_F(MeasureDefinitionTest, ModelWithoutMeasurementFailsWithStatusOne) {
+  // A negative model value has no logarithm.
+  const CommandRun run = Measure({"--definition", DefinitionWith({{"203", "-1"}, {"204", "2"}})});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, HasSubstr("nem ad értelmezhető eredményt"));
+}
+
+}  // namespace
+}  // namespace meresszim
