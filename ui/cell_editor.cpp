@@ -1,0 +1,99 @@
+#include "ui/cell_editor.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "model/number_text.h"
+#include "ui/factor_grid.h"
+#include "ui/form1.h"
+#include "ui/messages.h"
+
+namespace meresszim {
+
+CellEditor::CellEditor(Form1& form) : QObject(&form), form_(form) {
+  form.MSFlexGrid1->installEventFilter(this);
+  form.Edit->installEventFilter(this);
+  connect(form.MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, &CellEditor::Open);
+  connect(form.Edit, &QLineEdit::returnPressed, this, &CellEditor::Commit);
+}
+
+bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_.MSFlexGrid1) return FilterGridEvent(event);
+  if (watched == form_.Edit) return FilterEditEvent(event);
+  return false;
+}
+
+bool CellEditor::FilterGridEvent(QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    form_.Edit->hide();
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool opens = key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!opens || CurrentFactorColumn(*form_.MSFlexGrid1) != kValueColumn) return false;
+  Open();
+  return true;
+}
+
+bool CellEditor::FilterEditEvent(QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    form_.Edit->selectAll();
+    return false;
+  }
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    form_.MSFlexGrid1->setFocus();
+    return true;
+  }
+  return false;
+}
+
+void CellEditor::Open() {
+  QTableWidget& grid = *form_.MSFlexGrid1;
+  if (CurrentFactorColumn(grid) != kValueColumn) return;
+  QLineEdit& edit = *form_.Edit;
+  edit.show();
+  grid.scrollToItem(grid.currentItem());
+  const QRect cell = grid.visualItemRect(grid.currentItem());
+  edit.setGeometry(QRect(grid.viewport()->mapTo(form_.Frame4, cell.topLeft()), cell.size()));
+  edit.setText(FactorGridText(grid, CurrentFactorRow(grid), kValueColumn));
+  edit.selectAll();
+  edit.setFocus();
+}
+
+void CellEditor::Commit() {
+  form_.Command1->setEnabled(true);
+  QTableWidget& grid = *form_.MSFlexGrid1;
+  Module1& module1 = form_.module1();
+  const int row = CurrentFactorRow(grid);
+  const std::size_t factor = static_cast<std::size_t>(row - 1);
+  double& value = module1.model.FactorValue[factor];
+  const double previous = value;
+  const QString typed = form_.Edit->text();
+  value = ParseNumber(typed.toStdString(), module1.DecimalSeparator).value_or(0.0);
+  const bool outside =
+      module1.model.FactorMin[factor] > value || module1.model.FactorMax[factor] < value;
+  if (!typed.isEmpty() && outside) {
+    value = previous;
+    Refuse();
+    return;
+  }
+  SetCurrentFactorCell(grid, row, kValueColumn);
+  SetFactorGridText(grid, row, kValueColumn,
+                    QString::fromStdString(NumberText(value, module1.DecimalSeparator)));
+  form_.Edit->hide();
+  grid.setFocus();
+}
+
+void CellEditor::Refuse() {
+  form_.services().prompts->ShowMessage({form_.window(), text::kBadDataTitle, text::kOutOfRange,
+                                         PromptIcon::Warning, PromptButtons::Ok});
+  form_.Edit->selectAll();
+  form_.Edit->setFocus();
+}
+
+}  // namespace meresszim

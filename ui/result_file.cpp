@@ -1,0 +1,39 @@
+#include "ui/result_file.h"
+
+#include <string>
+
+namespace meresszim {
+namespace {
+
+constexpr const char* kResultName = "EREDMENY";
+
+}  // namespace
+
+bool NameResultVariables(StaHandle file, std::int16_t factorCount) {
+  for (std::int16_t i = 1; i <= factorCount; ++i) {
+    if (StaSetVarName(file, i, ("X" + std::to_string(i)).c_str()) != 0) return false;
+  }
+  return StaSetVarName(file, ResultFileVariables(factorCount), kResultName) == 0;
+}
+
+bool LogToResultFile(StaHandle file, const ModelState& model, double result) {
+  const std::int32_t blankCase = StaGetNCases(file);
+  for (std::int16_t i = 1; i <= model.FactorCount; ++i) {
+    if (StaSetData(file, i, blankCase, model.FactorValue[static_cast<std::size_t>(i - 1)]) != 0) {
+      return false;
+    }
+  }
+  if (StaSetData(file, ResultFileVariables(model.FactorCount), blankCase, result) != 0) {
+    return false;
+  }
+  return StaAddCases(file, blankCase, 1) == 0;
+}
+
+bool FinishResultFile(StaHandle file) {
+  const std::int32_t blankCase = StaGetNCases(file);
+  const bool trimmed = StaDeleteCases(file, blankCase, blankCase) == 0;
+  const bool closed = StaCloseFile(file) == 0;
+  return trimmed && closed;
+}
+
+}  // namespace meresszim

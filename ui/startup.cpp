@@ -1,0 +1,57 @@
+#include "ui/startup.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QTableWidget>
+
+#include "ui/factor_grid.h"
+#include "ui/messages.h"
+
+namespace meresszim {
+namespace {
+
+void CentreOnScreen(QWidget& window) {
+  const QRect screen = window.screen()->availableGeometry();
+  window.move(screen.center() - window.rect().center());
+}
+
+void FillFactorGrid(Form1& form, const Module1& module1) {
+  QTableWidget& grid = *form.MSFlexGrid1;
+  LayOutFactorGrid(grid, module1.model.FactorCount);
+  for (int factor = 1; factor <= module1.model.FactorCount; ++factor) {
+    FillFactorRow(grid, factor, module1.model, module1.DecimalSeparator);
+  }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Program>> Main(const ExperimentLoader& loadExperiment,
+                                      WindowServices services) {
+  const QString helpFile = QDir(services.programFolder).filePath(QStringLiteral("Sugo.chm"));
+  Prompts& prompts = *services.prompts;
+  auto program = std::make_unique<Program>(std::move(services));
+  Module1& module1 = program->module1;
+  module1.HelpFile = helpFile + QStringLiteral("::/WhatTopic.txt");
+
+  // The whole definition is read and checked before the window shows, so that a refused one
+  // stops the program before any window appears.
+  Result<ModelState> model = loadExperiment(module1.DecimalSeparator);
+  if (!model) {
+    prompts.ShowMessage({nullptr, text::kBadDefinitionTitle, QString::fromStdString(model.error()),
+                         PromptIcon::Warning, PromptButtons::Ok});
+    return Error{model.error()};
+  }
+  module1.model = std::move(model).value();
+
+  Form1& form = program->form1;
+  if (!module1.model.SeriesModeEnabled) form.HideSeriesMode();
+  CentreOnScreen(form);
+  form.show();
+  FillFactorGrid(form, module1);
+  form.SetStatusLine(text::kCreateFilePrompt);
+  module1.ForgetOpenFile();
+  SelectFirstCell(*form.MSFlexGrid1);
+  return Result<std::unique_ptr<Program>>(std::move(program));
+}
+
+}  // namespace meresszim
