@@ -15,6 +15,7 @@
 #include "ui/cell_editor.h"
 #include "ui/factor_grid.h"
 #include "ui/messages.h"
+#include "ui/series_mode.h"
 #include "ui/shape.h"
 #include "ui/single_measurement.h"
 #include "ui/twips.h"
@@ -185,6 +186,7 @@ void Form1::AttachBehaviour() {
   connect(Command2, &QPushButton::clicked, this, &Form1::Exit);
   new CellEditor(*this);
   new SingleMeasurement(*this);
+  new SeriesMode(*this);
 }
 
 void Form1::HideSeriesMode() {

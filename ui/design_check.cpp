@@ -1,0 +1,54 @@
+#include "ui/design_check.h"
+
+namespace meresszim {
+namespace {
+
+std::optional<BadValueKind> JudgeValue(StaStatus status, double x, double min, double max) {
+  if (status != 0) return BadValueKind::Unreadable;
+  if (StaIsMissing(x)) return BadValueKind::Blank;
+  if (min <= x && x <= max) return std::nullopt;
+  return BadValueKind::OutOfRange;
+}
+
+const char* KindText(BadValueKind kind) {
+  switch (kind) {
+    case BadValueKind::Blank:
+      return "hiányzik";
+    case BadValueKind::Unreadable:
+      return "nem olvasható";
+    case BadValueKind::OutOfRange:
+      break;
+  }
+  return "az értelmezési tartományon kívül esik";
+}
+
+}  // namespace
+
+std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState& model,
+                                                std::int16_t firstFactorColumn,
+                                                const ProgressReport& progress) {
+  const std::int32_t cases = StaGetNCases(file);
+  const std::int16_t n = model.FactorCount;
+  const std::int64_t total = std::int64_t{cases} * n;
+  std::int64_t done = 0;
+  for (std::int32_t k = 1; k <= cases; ++k) {
+    for (std::int16_t j = 1; j <= n; ++j) {
+      double x = 0.0;
+      const StaStatus status =
+          StaGetData(file, static_cast<std::int16_t>(firstFactorColumn + j), k, &x);
+      if (auto kind = JudgeValue(status, x, model.FactorMin[j - 1], model.FactorMax[j - 1])) {
+        return BadDesignValue{k, j, *kind};
+      }
+      ++done;
+      if (progress) progress(done, total);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string DescribeBadValue(const BadDesignValue& bad) {
+  return "A(z) " + std::to_string(bad.caseNo) + ". eset x" + std::to_string(bad.factor) +
+         " faktorának értéke " + KindText(bad.kind) + ".";
+}
+
+}  // namespace meresszim

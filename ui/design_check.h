@@ -1,0 +1,40 @@
+#pragma once
+// The range check of a design file: every factor value of every case against the factor's
+// natural range, case by case and within a case factor by factor. Free of widgets, so that the
+// window and the command line check alike.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "datafile/sta.h"
+#include "model/model_state.h"
+
+namespace meresszim {
+
+// The share of a long piece of work done: called after each step with the steps done so far and
+// the steps in all; the last call has done == total.
+using ProgressReport = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// Why a factor value of a design file fails the check.
+enum class BadValueKind { OutOfRange, Blank, Unreadable };
+
+struct BadDesignValue {
+  std::int32_t caseNo = 0;  // 1..c
+  std::int16_t factor = 0;  // 1..n
+  BadValueKind kind = BadValueKind::OutOfRange;
+};
+
+// Checks the open design file whose factor j (1..n) is variable firstFactorColumn + j. A value
+// passes when FactorMin(j) <= x <= FactorMax(j); a blank cell (the library reads a cell that
+// holds no number as blank) and a cell that cannot be read fail. Returns the first value that fails, or nothing when all passed.
+// Reports progress after each value that passed (c × n steps in all). Reads only.
+std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState& model,
+                                                std::int16_t firstFactorColumn,
+                                                const ProgressReport& progress = {});
+
+// One Hungarian line that names the case and the factor, for the command line.
+std::string DescribeBadValue(const BadDesignValue& bad);
+
+}  // namespace meresszim

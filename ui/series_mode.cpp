@@ -1,0 +1,108 @@
+#include "ui/series_mode.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "ui/data_file_dialog.h"
+#include "ui/design_check.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/long_work.h"
+#include "ui/messages.h"
+#include "ui/series_run.h"
+#include "ui/shape.h"
+
+namespace meresszim {
+
+SeriesMode::SeriesMode(Form1& form) : QObject(&form), form_(form) {
+  connect(form_.Command5, &QPushButton::clicked, this, &SeriesMode::Browse);
+  connect(form_.Command6, &QToolButton::clicked, this, &SeriesMode::Start);
+}
+
+Module1& SeriesMode::module1() const { return form_.module1(); }
+
+void SeriesMode::Browse() {
+  if (module1().FileIsOpen()) {
+    Warn(text::kErrorTitle, text::kCloseFirst);
+    return;
+  }
+  LoadDesignFile();
+}
+
+void SeriesMode::LoadDesignFile() {
+  module1().DataFileName =
+      ChooseDataFile(form_.services(), &form_, FileChoice::ExistingFile).value_or(QString());
+  if (module1().DataFileName.isEmpty()) return;
+  const StaHandle file = StaOpenFile(QFile::encodeName(module1().DataFileName).constData());
+  if (file == 0) {
+    Warn(text::kFileErrorTitle, text::OpenFailureText());
+    return;
+  }
+  if (!SettleFactorColumns(file)) return;
+  if (!CheckValues(file)) {
+    StaCloseFile(file);
+    Warn(text::kBadDataTitle,
+         QStringLiteral("A faktorok értékeinek az értelmezési tartományon belül kell lenniük!"));
+    return;
+  }
+  form_.Command6->setEnabled(true);
+  module1().KeepOpenFile(file, OpenDataFile::DesignFile);
+  checkedFile_ = file;
+  form_.Label3->setText(module1().DataFileName);
+  Inform(text::kFileOpenTitle, QStringLiteral("A fájl beolvasása sikeresen befejeződött!"));
+}
+
+bool SeriesMode::SettleFactorColumns(StaHandle file) {
+  const std::int16_t factors = module1().model.FactorCount;
+  if (StaGetNVars(file) == factors) {
+    module1().FirstFactorColumn = 0;
+    return true;
+  }
+  Form2 dialog(file, factors, module1().FirstFactorColumn, *form_.services().prompts, &form_);
+  dialog.exec();
+  return module1().FirstFactorColumn != kColumnChoiceCancelled;
+}
+
+bool SeriesMode::CheckValues(StaHandle file) {
+  LongWork work(*form_.Shape1, *form_.Shape2);
+  return !CheckDesignValues(file, module1().model, module1().FirstFactorColumn, work.Reporter());
+}
+
+void SeriesMode::Start() {
+  Module1& state = module1();
+  if (checkedFile_ == 0 || state.OpenFile != OpenDataFile::DesignFile ||
+      state.DataFileHandle != checkedFile_) {
+    return;
+  }
+  SeriesOutcome outcome;
+  {
+    LongWork work(*form_.Shape1, *form_.Shape2);
+    outcome = RunSeries(checkedFile_, state.model, *form_.services().random,
+                        state.FirstFactorColumn, work.Reporter());
+  }
+  state.ForgetOpenFile();
+  checkedFile_ = 0;
+  if (outcome.lastResult) state.LastResult = *outcome.lastResult;
+  form_.Label3->setText(text::kBrowsePrompt);
+  form_.Command6->setEnabled(false);
+  if (outcome.failure) {
+    const bool noResult = outcome.failure->kind == SeriesFailure::Kind::NoResult;
+    Warn(noResult ? text::kBadDataTitle : text::kFileErrorTitle,
+         QString::fromStdString(outcome.failure->headline) + text::kLineBreak + text::kLineBreak +
+             QString::fromStdString(outcome.failure->reason));
+    return;
+  }
+  Inform(text::kProgramTitle, QStringLiteral("Az eredmények szimulációja sikeresen befejeződött!"));
+}
+
+void SeriesMode::Warn(const QString& title, const QString& text) {
+  form_.services().prompts->ShowMessage({&form_, title, text, PromptIcon::Warning});
+}
+
+void SeriesMode::Inform(const QString& title, const QString& text) {
+  form_.services().prompts->ShowMessage({&form_, title, text, PromptIcon::Information});
+}
+
+}  // namespace meresszim

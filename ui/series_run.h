@@ -1,0 +1,41 @@
+#pragma once
+// The series run on a design file whose factor values passed the check: one measurement per
+// case, written into a new variable "EREDMENY" after the last variable, then the file is closed.
+// Free of widgets, so that the window and the command line run alike.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "datafile/sta.h"
+#include "model/model_state.h"
+#include "model/random_source.h"
+#include "ui/design_check.h"
+
+namespace meresszim {
+
+struct SeriesFailure {
+  enum class Kind { NoResult, NotSaved };
+  Kind kind;
+  std::string headline;  // what went wrong and what became of the file, in Hungarian
+  std::string reason;    // why, as the model or the data-file library words it
+
+  std::string OneLine() const { return headline + " " + reason; }
+};
+
+struct SeriesOutcome {
+  std::int32_t cases = 0;            // cases measured and written
+  std::optional<double> lastResult;  // the last case's measurement, when there was a case
+  std::optional<SeriesFailure> failure;
+};
+
+// Runs the series on the open design file whose factor j (1..n) is variable
+// firstFactorColumn + j. Each case's factor values go into a copy of model's FactorValue, so the
+// caller's model keeps its own values. Every case is measured before the file is changed: when a
+// case gives no measurement, nothing is written. Reports progress after each case measured.
+// The file is closed in every case; the library puts the whole change on disk at the close, or
+// nothing of it, and a failed close is reported as NotSaved.
+SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& random,
+                        std::int16_t firstFactorColumn, const ProgressReport& progress = {});
+
+}  // namespace meresszim
