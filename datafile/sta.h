@@ -6,7 +6,28 @@
 // Contract: a handle of 0 means that opening or creating failed; StaLastError() then tells why.
 // Every other operation returns 0 on success and a non-zero status when it failed, with
 // StaLastError() set; a failed write is never silent. Variables and cases count from 1.
-// A blank cell reads as a value for which StaIsMissing() is true.
+// A blank cell reads as a value for which StaIsMissing() is true. Files may be opened and closed
+// from any thread; a handle is used by one thread at a time.
+//
+// Locking: an open file is locked (flock on the open file) until StaCloseFile; a second
+// StaOpenFile or StaCreateFile of it, from this process or another, fails with
+// StaFailure::Locked. The lock stays with the file when a write replaces it: the new file is
+// locked before it takes the old one's place, and an opener that reaches the old one finds it
+// replaced and opens the new one, which it then finds locked.
+//
+// When changes reach the disk: the file is held in memory while open. StaAddCases and
+// StaCloseFile write every change made so far and sync it before they return; the other
+// operations change memory only.
+// - Filling the blank last case and adding a case behind it (logging a measurement) is written
+//   in place: the cost does not grow with the file, and a crash leaves the cases logged so far.
+// - Any other change (names, a variable added, a stored case changed or deleted) is written as a
+//   new whole file in the same folder that takes the old one's place with an atomic rename: a
+//   crash at any moment leaves the old file or the new one, never a mixture.
+// A failed write returns StaFailure::Io and leaves the file as the last successful write left it;
+// StaAddCases has then added the case in memory, and StaCloseFile has let the handle go.
+//
+// Formats: a path ending in ".csv" (any case) is a CSV file (datafile/csv_text.h); any other
+// path is our binary .sta format (docs/data-file-format.md).
 
 #include <cstdint>
 #include <string>
@@ -17,6 +38,9 @@ using StaHandle = std::int32_t;
 using StaStatus = std::int16_t;
 
 StaHandle StaOpenFile(const char* path);
+// A new file of nVars variables (named VAR1, VAR2, ...) and nCases blank cases, on disk when the
+// call returns. An existing file at path is replaced whole once the new one is complete; a file
+// that is open (locked) or read-only is not replaced. The caller asks the user first.
 StaHandle StaCreateFile(std::int16_t nVars, std::int32_t nCases, const char* path);
 StaStatus StaCloseFile(StaHandle file);
 std::int16_t StaGetNVars(StaHandle file);
@@ -25,9 +49,11 @@ StaStatus StaAddVars(StaHandle file, std::int16_t afterVar, std::int16_t count);
 StaStatus StaAddCases(StaHandle file, std::int32_t afterCase, std::int32_t count);
 StaStatus StaDeleteCases(StaHandle file, std::int32_t firstCase, std::int32_t lastCase);
 StaStatus StaGetData(StaHandle file, std::int16_t var, std::int32_t caseNo, double* value);
+// A NaN (StaMissingValue()) makes the cell blank; an infinity is refused.
 StaStatus StaSetData(StaHandle file, std::int16_t var, std::int32_t caseNo, double value);
-// Writes the name with its NUL into a buffer of 10 bytes.
+// Writes the name (at most 9 characters) with its NUL into a buffer of 10 bytes.
 StaStatus StaGetVarName(StaHandle file, std::int16_t var, char* name);
+// Names of up to 8 characters; a longer name is refused (StaFailure::BadArgument).
 StaStatus StaSetVarName(StaHandle file, std::int16_t var, const char* name);
 
 // What kind of failure the last failing operation of this thread met: the window words a locked

@@ -1,0 +1,112 @@
+#include "datafile/data_file.h"
+
+#include <bit>
+#include <cerrno>
+
+namespace meresszim::datafile {
+
+DataFile::DataFile(std::string path, const Format& format, UniqueFd fd, std::optional<mode_t> mode,
+                   bool readOnly, Table table, DiskState disk)
+    : path_(std::move(path)),
+      format_(format),
+      fd_(std::move(fd)),
+      mode_(mode),
+      readOnly_(readOnly),
+      table_(std::move(table)),
+      disk_(disk) {}
+
+Outcome<std::unique_ptr<DataFile>> DataFile::Open(const std::string& path) {
+  const Format& format = FormatFor(path);
+  Outcome<LockedFile> file = OpenLocked(path);
+  if (!file.ok()) return file.failure();
+  LockedFile& locked = file.value();
+  Outcome<Loaded> loaded = format.Load(locked.fd.get(), locked.length);
+  if (!loaded.ok()) return loaded.failure();
+  return std::unique_ptr<DataFile>(new DataFile(path, format, std::move(locked.fd), locked.mode,
+                                                locked.readOnly, std::move(loaded.value().table),
+                                                loaded.value().disk));
+}
+
+Outcome<std::unique_ptr<DataFile>> DataFile::Create(const std::string& path, std::int32_t vars,
+                                                    std::int32_t cases) {
+  const Format& format = FormatFor(path);
+  // Held until the new file is in place, so that nobody opens the old one meanwhile.
+  Outcome<LockedFile> existing = OpenLocked(path, true);
+  if (!existing.ok()) return existing.failure();
+  if (existing.value().readOnly) return IoFailure("A fájl írása", EACCES);
+  const bool replacing = static_cast<bool>(existing.value().fd);
+  const std::optional<mode_t> mode =
+      replacing ? std::optional<mode_t>(existing.value().mode) : std::nullopt;
+  Table table(vars, cases);
+  Encoded encoded = format.Encode(table, false);
+  Outcome<Replacement> replaced = ReplaceFile(path, encoded.bytes, mode, !replacing);
+  if (!replaced.ok()) return replaced.failure();
+  if (replaced.value().folderSync) return *replaced.value().folderSync;
+  return std::unique_ptr<DataFile>(new DataFile(path, format, std::move(replaced.value().fd), mode,
+                                                false, std::move(table), encoded.disk));
+}
+
+void DataFile::SetCell(std::int32_t var, std::int32_t caseNo, double value) {
+  const double old = table_.Get(var, caseNo);
+  if (std::bit_cast<std::uint64_t>(old) == std::bit_cast<std::uint64_t>(value)) return;
+  table_.Set(var, caseNo, value);
+  Note(Unstored(caseNo) ? Pending::Cases : Pending::Whole);
+}
+
+void DataFile::SetName(std::int32_t var, std::string name) {
+  if (table_.Name(var) == name) return;
+  table_.SetName(var, std::move(name));
+  Note(Pending::Whole);
+}
+
+void DataFile::AddVars(std::int32_t after, std::int32_t count) {
+  table_.AddVars(after, count);
+  Note(Pending::Whole);
+}
+
+void DataFile::AddCases(std::int32_t after, std::int32_t count) {
+  table_.AddCases(after, count);
+  Note(Unstored(after + 1) ? Pending::Cases : Pending::Whole);
+}
+
+void DataFile::DeleteCases(std::int32_t first, std::int32_t last) {
+  table_.DeleteCases(first, last);
+  Note(Unstored(first) ? Pending::Cases : Pending::Whole);
+}
+
+void DataFile::Note(Pending change) {
+  if (change > pending_) pending_ = change;
+}
+
+Status DataFile::Commit(bool closing) {
+  if (pending_ == Pending::None && !(closing && format_.WritesAtClose(table_, disk_))) {
+    return std::nullopt;
+  }
+  if (readOnly_) return IoFailure("A fájl írása", EACCES);
+  if (pending_ == Pending::Whole || !disk_.appendable) return Replace(closing);
+  return Append(closing);
+}
+
+Status DataFile::Replace(bool closing) {
+  Encoded encoded = format_.Encode(table_, closing);
+  Outcome<Replacement> replaced = ReplaceFile(path_, encoded.bytes, mode_, false);
+  if (!replaced.ok()) return replaced.failure();
+  fd_ = std::move(replaced.value().fd);
+  disk_ = encoded.disk;
+  pending_ = Pending::None;
+  return replaced.value().folderSync;
+}
+
+Status DataFile::Append(bool closing) {
+  Outcome<DiskState> appended = format_.AppendCases(fd_.get(), table_, disk_, closing);
+  if (!appended.ok()) {
+    // What lies behind the stored cases is unknown now: the next write replaces the file.
+    pending_ = Pending::Whole;
+    return appended.failure();
+  }
+  disk_ = appended.value();
+  pending_ = Pending::None;
+  return std::nullopt;
+}
+
+}  // namespace meresszim::datafile

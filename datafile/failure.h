@@ -1,0 +1,44 @@
+#pragma once
+// How the parts of the data-file library report a failure: its kind and a Hungarian text that
+// the window can show as it stands. No exception leaves the library.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "datafile/sta.h"
+
+namespace meresszim::datafile {
+
+struct Failure {
+  StaFailure kind = StaFailure::None;
+  std::string message;
+};
+
+// A step that has no value to give: empty when it succeeded.
+using Status = std::optional<Failure>;
+
+// A value, or the failure that kept it from being made.
+template <typename T>
+class Outcome {
+ public:
+  Outcome(T value) : state_(std::move(value)) {}
+  Outcome(Failure failure) : state_(std::move(failure)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  T& value() { return std::get<0>(state_); }
+  Failure& failure() { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Failure> state_;
+};
+
+// The file is not a data file of ours or is damaged; `reason` says what was found.
+Failure NotDataFile(const std::string& reason);
+// A system call failed with `error` (an errno value) while `doing` ("A fájl írása", ...).
+Failure IoFailure(const std::string& doing, int error);
+Failure LockedFailure();
+Failure BadArgument(std::string message);
+
+}  // namespace meresszim::datafile

@@ -1,0 +1,158 @@
+#include "datafile/file_ops.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <utility>
+
+#include "datafile/file_io.h"
+
+namespace meresszim::datafile {
+namespace {
+
+constexpr std::size_t kWritePiece = std::size_t{1} << 20;
+constexpr int kOpenAttempts = 5;
+
+const char* const kOpening = "A fájl megnyitása";
+const char* const kReading = "A fájl olvasása";
+const char* const kWriting = "A fájl írása";
+const char* const kSyncing = "A fájl lemezre mentése";
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Sets `error` to the errno of a failed open.
+UniqueFd OpenForWriting(const std::string& path, bool& readOnly, int& error) {
+  UniqueFd fd(Io().Open(path, O_RDWR, 0));
+  readOnly = false;
+  if (!fd && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = UniqueFd(Io().Open(path, O_RDONLY, 0));
+    readOnly = true;
+  }
+  error = errno;
+  return fd;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name in the same folder that no other writer of ours picks at the same time.
+std::string TemporaryPathFor(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder.size()).substr(0, 200);
+  return folder + "." + name + "." + std::to_string(::getpid()) + "." +
+         std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+Status SyncFolderOf(const std::string& path) {
+  UniqueFd folder(Io().Open(FolderOf(path), O_RDONLY | O_DIRECTORY, 0));
+  if (!folder || Io().SyncFolder(folder.get()) != 0) return IoFailure(kSyncing, errno);
+  return std::nullopt;
+}
+
+Status WriteTemporary(int fd, std::string_view bytes, std::optional<mode_t> mode) {
+  if (Io().Lock(fd) != 0) return IoFailure(kWriting, errno);
+  if (mode && Io().ChangeMode(fd, *mode) != 0) return IoFailure(kWriting, errno);
+  if (Status failed = WriteExactly(fd, bytes, 0)) return failed;
+  return SyncData(fd);
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) Io().Close(fd_);
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) Io().Close(fd_);
+}
+
+int UniqueFd::Release() { return std::exchange(fd_, -1); }
+
+Outcome<LockedFile> OpenLocked(const std::string& path, bool missingIsFine) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    LockedFile file;
+    int error = 0;
+    file.fd = OpenForWriting(path, file.readOnly, error);
+    if (!file.fd) {
+      if (missingIsFine && error == ENOENT) return file;
+      return IoFailure(kOpening, error);
+    }
+    if (Io().Lock(file.fd.get()) != 0) {
+      if (errno == EWOULDBLOCK) return LockedFailure();
+      return IoFailure(kOpening, errno);
+    }
+    struct stat held {};
+    struct stat named {};
+    if (Io().Stat(file.fd.get(), held) != 0) return IoFailure(kOpening, errno);
+    if (!S_ISREG(held.st_mode)) return NotDataFile("nem közönséges fájl");
+    // The holder of the lock may have replaced the file before letting go of it.
+    if (Io().StatPath(path, named) == 0 && SameFile(held, named)) {
+      file.mode = held.st_mode & 07777;
+      file.length = static_cast<std::uint64_t>(held.st_size);
+      return file;
+    }
+  }
+  return LockedFailure();
+}
+
+Status ReadExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* at = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = Io().ReadAt(fd, at, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return IoFailure(kReading, errno);
+    if (got == 0) return NotDataFile("a fájl olvasás közben megrövidült");
+    at += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return std::nullopt;
+}
+
+Status WriteExactly(int fd, std::string_view bytes, std::uint64_t offset) {
+  while (!bytes.empty()) {
+    const std::size_t piece = std::min(bytes.size(), kWritePiece);
+    const ssize_t put = Io().WriteAt(fd, bytes.data(), piece, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return IoFailure(kWriting, put < 0 ? errno : ENOSPC);
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return std::nullopt;
+}
+
+Status SyncData(int fd) {
+  if (Io().SyncData(fd) != 0) return IoFailure(kSyncing, errno);
+  return std::nullopt;
+}
+
+Outcome<Replacement> ReplaceFile(const std::string& path, std::string_view bytes,
+                                 std::optional<mode_t> mode, bool mustBeNew) {
+  const std::string temporary = TemporaryPathFor(path);
+  UniqueFd fd(Io().Open(temporary, O_RDWR | O_CREAT | O_EXCL, 0666));
+  if (!fd) return IoFailure(kWriting, errno);
+  Status failed = WriteTemporary(fd.get(), bytes, mode);
+  if (!failed && Io().Rename(temporary, path, !mustBeNew) != 0) {
+    failed = errno == EEXIST ? LockedFailure() : IoFailure(kWriting, errno);
+  }
+  if (failed) {
+    Io().Unlink(temporary);
+    return *failed;
+  }
+  return Replacement{std::move(fd), SyncFolderOf(path)};
+}
+
+}  // namespace meresszim::datafile

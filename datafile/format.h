@@ -1,0 +1,57 @@
+#pragma once
+// The two file formats behind one interface: reading a whole file, writing a whole file, and
+// writing in place the cases added behind the stored ones (the logging of the result file).
+
+#include <cstdint>
+#include <string>
+
+#include "datafile/failure.h"
+#include "datafile/table.h"
+
+namespace meresszim::datafile {
+
+// What the file on disk holds, as far as the open handle knows.
+struct DiskState {
+  std::int32_t stored = 0;     // cases 1..stored are on disk as they are in memory
+  std::int32_t cases = 0;      // .sta: the case count of the current commit slot
+  std::uint64_t length = 0;    // the file's length in bytes
+  bool appendable = true;      // whether cases may be written in place behind the stored ones
+  std::uint64_t sequence = 0;  // .sta: the current commit slot,
+  std::size_t slot = 0;        //       its index
+  std::uint64_t sum = 0;       //       and the sum of the stored cells
+};
+
+struct Loaded {
+  Table table;
+  DiskState disk;
+};
+
+struct Encoded {
+  std::string bytes;
+  DiskState disk;  // what the disk holds once `bytes` are the file
+};
+
+class Format {
+ public:
+  virtual ~Format() = default;
+  // Reads the file of `length` bytes behind fd. Sizes are checked against `length` before
+  // anything is allocated.
+  virtual Outcome<Loaded> Load(int fd, std::uint64_t length) const = 0;
+  // The whole file for `table`. While the file stays open (`closing` false) a .csv file leaves out
+  // its trailing blank cases, so that logging can append behind the filled ones.
+  virtual Encoded Encode(const Table& table, bool closing) const = 0;
+  // Writes in place, and syncs, the cases after disk.stored; valid when every change since `disk`
+  // was written lies in those cases and disk.appendable. A crash in the middle leaves the file as
+  // `disk` describes it (.sta) or with a partial last line (.csv).
+  virtual Outcome<DiskState> AppendCases(int fd, const Table& table, const DiskState& disk,
+                                         bool closing) const = 0;
+  // Whether closing has to write although nothing changed since `disk`.
+  virtual bool WritesAtClose(const Table& table, const DiskState& disk) const = 0;
+};
+
+// .csv for a path ending in ".csv" (in any case), our binary .sta format for any other.
+const Format& FormatFor(const std::string& path);
+const Format& StaFormat();
+const Format& CsvFormat();
+
+}  // namespace meresszim::datafile

@@ -1,0 +1,74 @@
+#include "datafile/table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "datafile/sta_format.h"
+
+namespace meresszim::datafile {
+
+double BlankCell() { return std::bit_cast<double>(sta_format::kMissingBits); }
+
+bool IsBlankCell(double value) { return std::isnan(value); }
+
+Table::Table(std::int32_t vars, std::int32_t cases)
+    : cases_(cases),
+      cells_(static_cast<std::size_t>(vars) * static_cast<std::size_t>(cases), BlankCell()) {
+  names_.reserve(static_cast<std::size_t>(vars));
+  for (std::int32_t var = 1; var <= vars; ++var) names_.push_back(DefaultName(var));
+}
+
+Table::Table(std::vector<std::string> names, std::int32_t cases, std::vector<double> cells)
+    : names_(std::move(names)), cases_(cases), cells_(std::move(cells)) {}
+
+std::string Table::DefaultName(std::int32_t var) { return "VAR" + std::to_string(var); }
+
+void Table::AddVars(std::int32_t after, std::int32_t count) {
+  const auto oldVars = static_cast<std::size_t>(vars());
+  const auto newVars = oldVars + static_cast<std::size_t>(count);
+  std::vector<double> cells(newVars * static_cast<std::size_t>(cases_), BlankCell());
+  for (std::size_t row = 0; row < static_cast<std::size_t>(cases_); ++row) {
+    const double* from = cells_.data() + row * oldVars;
+    double* to = cells.data() + row * newVars;
+    std::copy(from, from + after, to);
+    std::copy(from + after, from + oldVars, to + after + count);
+  }
+  std::vector<std::string> names = names_;
+  for (std::int32_t k = 0; k < count; ++k) {
+    names.insert(names.begin() + after + k, DefaultName(after + k + 1));
+  }
+  cells_ = std::move(cells);
+  names_ = std::move(names);
+}
+
+void Table::AddCases(std::int32_t after, std::int32_t count) {
+  const auto at = static_cast<std::size_t>(after) * names_.size();
+  cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(at),
+                static_cast<std::size_t>(count) * names_.size(), BlankCell());
+  cases_ += count;
+}
+
+void Table::DeleteCases(std::int32_t first, std::int32_t last) {
+  const auto span = Cases(first, last);
+  const auto begin = cells_.begin() + (span.data() - cells_.data());
+  cells_.erase(begin, begin + static_cast<std::ptrdiff_t>(span.size()));
+  cases_ -= last - first + 1;
+}
+
+std::span<const double> Table::Cases(std::int32_t first, std::int32_t last) const {
+  if (last < first) return {};
+  const auto rows = static_cast<std::size_t>(last - first + 1);
+  return {cells_.data() + static_cast<std::size_t>(first - 1) * names_.size(),
+          rows * names_.size()};
+}
+
+std::int32_t Table::LastFilledCase(std::int32_t floor) const {
+  for (std::int32_t caseNo = cases_; caseNo > floor; --caseNo) {
+    const auto row = Cases(caseNo, caseNo);
+    if (!std::all_of(row.begin(), row.end(), IsBlankCell)) return caseNo;
+  }
+  return floor;
+}
+
+}  // namespace meresszim::datafile
