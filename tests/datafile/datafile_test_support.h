@@ -1,0 +1,106 @@
+#pragma once
+// Helpers of the data-file tests: a fresh folder per test, whole-file reads and writes, the
+// contents of a data file as read through the library, and system calls that a test can count,
+// make fail or end the process at.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datafile/file_io.h"
+#include "datafile/sta.h"
+
+namespace meresszim::testing {
+
+// A new empty folder, removed with everything in it at the end of the test.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // The names of the entries in the folder, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// What a data file holds, read through the library; blank cells as NaN, compared as blank.
+struct Contents {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> cases;
+  bool operator==(const Contents& other) const;
+};
+std::string Describe(const Contents& contents);
+
+// The contents of an open file.
+Contents ReadContents(StaHandle file);
+// Opens, reads and closes; fails the test when the file does not open.
+Contents ReadContents(const std::string& path);
+// Writes `contents` as a new file at path through the library and closes it.
+void WriteContents(const std::string& path, const Contents& contents);
+
+// Runs `child` in a forked process and returns its exit status (-1 when it did not exit).
+int RunInChild(const std::function<int()>& child);
+
+// The library's system calls, counted; the writing ones (writes, syncs, renames, truncations)
+// are numbered from 1 in the order they come, and one of them can be made to fail or to end the
+// process (SIGKILL, after writing the first half of its bytes when it is a write).
+class ScriptedIo : public datafile::FileIo {
+ public:
+  struct Counts {
+    int writes = 0;
+    int syncs = 0;
+    int renames = 0;
+    int reads = 0;
+    std::uint64_t bytesWritten = 0;
+  };
+
+  void FailAt(int writingCall, int error);
+  void DieAt(int writingCall);
+  // Creating files fails with `error`, as in a folder without write permission.
+  void FailCreating(int error);
+  // Runs `hook` once, after the next lock is taken.
+  void AfterNextLock(std::function<void()> hook);
+
+  const Counts& counts() const { return counts_; }
+  int writingCalls() const { return writingCalls_; }
+  // "write", "sync", "rename", "truncate", one per writing call.
+  const std::vector<std::string>& journal() const { return journal_; }
+  void Reset();
+
+  int Open(const std::string& path, int flags, mode_t mode) override;
+  int Lock(int fd) override;
+  ssize_t ReadAt(int fd, void* buffer, std::size_t size, off_t offset) override;
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t size, off_t offset) override;
+  int Truncate(int fd, off_t length) override;
+  int SyncData(int fd) override;
+  int SyncFolder(int fd) override;
+  int Rename(const std::string& from, const std::string& to, bool replace) override;
+
+ private:
+  // Numbers a writing call; false when it is to fail (errno set).
+  bool Proceed(const char* what, const void* buffer = nullptr, std::size_t size = 0, int fd = -1,
+               off_t offset = 0);
+
+  Counts counts_;
+  int writingCalls_ = 0;
+  int failAt_ = 0;
+  int failError_ = 0;
+  int dieAt_ = 0;
+  int createError_ = 0;
+  std::function<void()> afterLock_;
+  std::vector<std::string> journal_;
+};
+
+}  // namespace meresszim::testing
