@@ -25,8 +25,8 @@ struct MessageRequest {
 struct FileRequest {
   QWidget* owner = nullptr;
   QString title;
-  QString folder;       // where the dialog starts
-  QStringList filters;  // "STATISTICA adat fájl (*.sta)" style; the first is selected
+  QString folder;          // where the dialog starts
+  QStringList filters;     // "STATISTICA adat fájl (*.sta)" style; the first is selected
   bool mayCreate = false;  // the user may type the name of a file that does not exist yet
 };
 

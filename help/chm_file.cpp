@@ -1,0 +1,127 @@
+#include "help/chm_file.h"
+
+#include <chm_lib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+namespace meresszim {
+namespace {
+
+std::uint32_t ReadLittleEndian(const QByteArray& bytes, qsizetype at, int width) {
+  std::uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) {
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  }
+  return value;
+}
+
+// The NUL-ended text at an offset, read as UTF-8.
+QString TextAt(const QByteArray& bytes, qsizetype at) {
+  if (at < 0 || at >= bytes.size()) return QString();
+  qsizetype end = bytes.indexOf('\0', at);
+  return QString::fromUtf8(bytes.mid(at, (end < 0 ? bytes.size() : end) - at));
+}
+
+int CollectObject(chmFile*, chmUnitInfo* unit, void* context) {
+  static_cast<QStringList*>(context)->append(QString::fromUtf8(unit->path));
+  return CHM_ENUMERATOR_CONTINUE;
+}
+
+// Record codes of the file's "#SYSTEM" object.
+enum SystemRecord : std::uint32_t { kContents = 0, kIndex = 1, kDefaultTopic = 2, kTitle = 3 };
+
+}  // namespace
+
+std::unique_ptr<ChmFile> ChmFile::Open(const QString& path) {
+  chmFile* handle = chm_open(QFile::encodeName(path).constData());
+  if (handle == nullptr) return nullptr;
+  return std::unique_ptr<ChmFile>(new ChmFile(handle, path));
+}
+
+ChmFile::ChmFile(chmFile* handle, QString path) : handle_(handle), path_(std::move(path)) {
+  chm_enumerate(handle_, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectObject, &objects_);
+  ReadSystemRecords();
+  if (contentsFile_.isEmpty()) contentsFile_ = FirstObjectEndingWith(QStringLiteral(".hhc"));
+  if (indexFile_.isEmpty()) indexFile_ = FirstObjectEndingWith(QStringLiteral(".hhk"));
+  if (title_.isEmpty()) title_ = QFileInfo(path_).completeBaseName();
+}
+
+ChmFile::~ChmFile() { chm_close(handle_); }
+
+QString ChmFile::ObjectPath(const QString& path) {
+  QString clean = QDir::cleanPath(QLatin1Char('/') + path);
+  return clean.startsWith(QLatin1String("/..")) ? QStringLiteral("/") : clean;
+}
+
+bool ChmFile::Contains(const QString& objectPath) const {
+  chmUnitInfo unit{};
+  QByteArray name = ObjectPath(objectPath).toUtf8();
+  return chm_resolve_object(handle_, name.constData(), &unit) == CHM_RESOLVE_SUCCESS;
+}
+
+std::optional<QByteArray> ChmFile::Read(const QString& objectPath) const {
+  chmUnitInfo unit{};
+  QByteArray name = ObjectPath(objectPath).toUtf8();
+  if (chm_resolve_object(handle_, name.constData(), &unit) != CHM_RESOLVE_SUCCESS)
+    return std::nullopt;
+  if (unit.length > static_cast<LONGUINT64>(kMaxObjectBytes)) return std::nullopt;
+  QByteArray bytes(static_cast<qsizetype>(unit.length), '\0');
+  LONGINT64 read =
+      chm_retrieve_object(handle_, &unit, reinterpret_cast<unsigned char*>(bytes.data()), 0,
+                          static_cast<LONGINT64>(unit.length));
+  if (read != static_cast<LONGINT64>(unit.length)) return std::nullopt;
+  return bytes;
+}
+
+void ChmFile::ReadSystemRecords() {
+  std::optional<QByteArray> system = Read(QStringLiteral("#SYSTEM"));
+  if (!system) return;
+  // A version word, then records of a 16-bit code, a 16-bit length and that many bytes.
+  for (qsizetype at = 4; at + 4 <= system->size();) {
+    std::uint32_t code = ReadLittleEndian(*system, at, 2);
+    qsizetype length = ReadLittleEndian(*system, at + 2, 2);
+    if (at + 4 + length > system->size()) break;
+    QString text = TextAt(system->left(at + 4 + length), at + 4);
+    if (code == kContents) contentsFile_ = ObjectPath(text);
+    if (code == kIndex) indexFile_ = ObjectPath(text);
+    if (code == kDefaultTopic) defaultTopic_ = ObjectPath(text);
+    if (code == kTitle) title_ = text;
+    at += 4 + length;
+  }
+}
+
+QString ChmFile::FirstObjectEndingWith(const QString& extension) const {
+  for (const QString& object : objects_) {
+    if (object.endsWith(extension, Qt::CaseInsensitive)) return object;
+  }
+  return QString();
+}
+
+std::optional<QString> ChmFile::TopicForContext(std::int32_t context) const {
+  std::optional<QByteArray> map = Read(QStringLiteral("#IVB"));
+  std::optional<QByteArray> strings = Read(QStringLiteral("#STRINGS"));
+  if (!map || !strings || map->size() < 4) return std::nullopt;
+  // A byte count, then pairs of a context number and the offset of its topic's name.
+  qsizetype end = std::min<qsizetype>(map->size(), 4 + ReadLittleEndian(*map, 0, 4));
+  for (qsizetype at = 4; at + 8 <= end; at += 8) {
+    if (static_cast<std::int32_t>(ReadLittleEndian(*map, at, 4)) != context) continue;
+    // Some compilers store the topic's source path: drop leading folders until it is found.
+    QStringList parts = TextAt(*strings, ReadLittleEndian(*map, at + 4, 4))
+                            .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (; !parts.isEmpty(); parts.removeFirst()) {
+      QString candidate = parts.join(QLatin1Char('/'));
+      if (Contains(candidate)) return ObjectPath(candidate);
+    }
+  }
+  return std::nullopt;
+}
+
+QString DecodeHelpText(const QByteArray& bytes) {
+  QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+  if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
+  return decoder.decode(bytes);
+}
+
+}  // namespace meresszim

@@ -1,0 +1,20 @@
+#pragma once
+// The contents (.hhc) and index (.hhk) files of a help file: HTML lists whose items are
+// <OBJECT type="text/sitemap"> with <param name="Name"> and <param name="Local"> values.
+// The reader is lenient: unknown tags are skipped, unbalanced lists close where the text ends.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace meresszim {
+
+struct SitemapEntry {
+  QString name;
+  QStringList locals;  // topics of the entry, in the order given
+  std::vector<SitemapEntry> children;
+};
+
+std::vector<SitemapEntry> ParseSitemap(const QString& html);
+
+}  // namespace meresszim
