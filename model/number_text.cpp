@@ -87,13 +87,14 @@ Digits SignificantDigits(double magnitude) {
   char buffer[32];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
-  const std::string_view text(buffer, result.ptr - buffer);  // d.ddddddddddddddde±x
-  const std::size_t e = text.find('e');
+  const char* c = buffer;  // d.ddddddddddddddde±x
   Digits out;
-  out.digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, e - 2));
+  for (; *c != 'e'; ++c) {
+    if (*c != '.') out.digits += *c;
+  }
   out.digits.erase(out.digits.find_last_not_of('0') + 1);
-  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                  out.exponent);
+  if (*++c == '+') ++c;
+  std::from_chars(c, result.ptr, out.exponent);
   return out;
 }
 
@@ -103,7 +104,9 @@ constexpr int kLargestPlainExponent = 14;
 
 std::string PlainText(const Digits& d, char decimalSeparator) {
   if (d.exponent < 0) {
-    return "0" + std::string(1, decimalSeparator) + std::string(-d.exponent - 1, '0') + d.digits;
+    std::string text{'0', decimalSeparator};
+    text.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+    return text + d.digits;
   }
   const std::size_t wholeCount = static_cast<std::size_t>(d.exponent) + 1;
   if (d.digits.size() <= wholeCount)

@@ -28,7 +28,7 @@ class ClockSeededRandom final : public RandomSource {
 
  private:
   ClockReading clock_;
-  std::uint32_t state_[4];
+  std::uint64_t state_ = 0;
 };
 
 }  // namespace meresszim
