@@ -135,7 +135,7 @@ void ScriptedIo::DieAt(int writingCall) { dieAt_ = writingCall; }
 
 void ScriptedIo::FailCreating(int error) { createError_ = error; }
 
-void ScriptedIo::AfterNextLock(std::function<void()> hook) { afterLock_ = std::move(hook); }
+void ScriptedIo::BeforeNextLock(std::function<void()> hook) { beforeLock_ = std::move(hook); }
 
 void ScriptedIo::Reset() { *this = ScriptedIo(); }
 
@@ -163,9 +163,8 @@ int ScriptedIo::Open(const std::string& path, int flags, mode_t mode) {
 }
 
 int ScriptedIo::Lock(int fd) {
-  const int result = FileIo::Lock(fd);
-  if (afterLock_) std::exchange(afterLock_, nullptr)();
-  return result;
+  if (beforeLock_) std::exchange(beforeLock_, nullptr)();
+  return FileIo::Lock(fd);
 }
 
 ssize_t ScriptedIo::ReadAt(int fd, void* buffer, std::size_t size, off_t offset) {

@@ -70,8 +70,8 @@ class ScriptedIo : public datafile::FileIo {
   void DieAt(int writingCall);
   // Creating files fails with `error`, as in a folder without write permission.
   void FailCreating(int error);
-  // Runs `hook` once, after the next lock is taken.
-  void AfterNextLock(std::function<void()> hook);
+  // Runs `hook` once, just before the next lock is taken.
+  void BeforeNextLock(std::function<void()> hook);
 
   const Counts& counts() const { return counts_; }
   int writingCalls() const { return writingCalls_; }
@@ -99,7 +99,7 @@ class ScriptedIo : public datafile::FileIo {
   int failError_ = 0;
   int dieAt_ = 0;
   int createError_ = 0;
-  std::function<void()> afterLock_;
+  std::function<void()> beforeLock_;
   std::vector<std::string> journal_;
 };
 

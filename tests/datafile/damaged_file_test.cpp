@@ -1,0 +1,256 @@
+// Files that are not data files of ours, or are damaged, fail to open with a reason; nothing
+// crashes, nothing wrong is read, and nothing is allocated beyond what the file's length allows.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "datafile/checksum.h"
+#include "datafile/sta.h"
+#include "datafile/sta_format.h"
+#include "tests/datafile/datafile_test_support.h"
+
+namespace meresszim {
+namespace {
+
+namespace layout = datafile::sta_format;
+using testing::Contents;
+using ::testing::HasSubstr;
+using testing::TempFolder;
+
+constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
+
+// Opens path expecting a refusal as "not a data file"; returns the reason.
+std::string RefusalOf(const std::string& path) {
+  const StaHandle file = StaOpenFile(path.c_str());
+  if (file != 0) {
+    StaCloseFile(file);
+    return "opened";
+  }
+  if (StaLastFailure() != StaFailure::NotDataFile) return "failed otherwise: " + StaLastError();
+  return StaLastError();
+}
+
+void PutLittleEndian(std::string& bytes, std::size_t offset, std::uint64_t value, int size) {
+  for (int k = 0; k < size; ++k) bytes[offset + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+std::uint32_t CrcOf(std::string_view bytes) {
+  return datafile::Crc32({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+}
+
+// Re-checksums the header and both commit slots, so that a test reaches the checks behind them.
+void FixChecksums(std::string& bytes, int vars) {
+  const std::string names = bytes.substr(layout::kNamesOffset, layout::kNameFieldSize * vars);
+  const std::uint32_t header =
+      datafile::Crc32({reinterpret_cast<const unsigned char*>(names.data()), names.size()},
+                      CrcOf(std::string_view(bytes).substr(0, layout::kHeaderCrcOffset)));
+  PutLittleEndian(bytes, layout::kHeaderCrcOffset, header, 4);
+  for (std::size_t slot : layout::kSlotOffsets) {
+    PutLittleEndian(bytes, slot + layout::kSlotCrc,
+                    CrcOf(std::string_view(bytes).substr(slot, layout::kSlotCrc)), 4);
+  }
+}
+
+void SetBothSlots(std::string& bytes, std::size_t field, std::uint64_t value, int size) {
+  for (std::size_t slot : layout::kSlotOffsets) PutLittleEndian(bytes, slot + field, value, size);
+}
+
+class DamagedStaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteContents(path_, original_);
+    bytes_ = testing::ReadBytes(path_);
+  }
+
+  std::string Write(const std::string& bytes) {
+    testing::WriteBytes(path_, bytes);
+    return RefusalOf(path_);
+  }
+
+  TempFolder folder_;
+  std::string path_ = folder_.File("data.sta");
+  Contents original_{{"X1", "X2", "EREDMENY"}, {{1, 2, 3}, {4, kBlank, 6}, {-7.5, 8e10, 9}}};
+  std::string bytes_;
+};
+
+bool InASlot(std::size_t offset) {
+  for (std::size_t slot : layout::kSlotOffsets) {
+    if (offset >= slot && offset < slot + layout::kSlotSize) return true;
+  }
+  return false;
+}
+
+TEST_F(DamagedStaTest, EveryFlippedByteIsCaughtOrHarmless) {
+  for (std::size_t offset = 0; offset < bytes_.size(); ++offset) {
+    for (unsigned char mask : {0x01, 0x80, 0xFF}) {
+      std::string damaged = bytes_;
+      damaged[offset] = static_cast<char>(damaged[offset] ^ mask);
+      const std::string outcome = Write(damaged);
+      if (InASlot(offset) && outcome == "opened") {
+        // The other slot records the same state, so the contents must be the original.
+        EXPECT_EQ(testing::ReadContents(path_), original_) << "byte " << offset;
+        continue;
+      }
+      EXPECT_NE(outcome, "opened") << "byte " << offset << " mask " << int{mask};
+      EXPECT_THAT(outcome, HasSubstr("A fájl nem a program adatfájlja")) << offset;
+    }
+  }
+}
+
+TEST_F(DamagedStaTest, EveryTruncationIsCaught) {
+  for (std::size_t length = 0; length < bytes_.size(); ++length) {
+    EXPECT_NE(Write(bytes_.substr(0, length)), "opened") << "length " << length;
+  }
+}
+
+TEST_F(DamagedStaTest, CountsBeyondTheFilesLengthAreCaughtBeforeAllocating) {
+  struct Lie {
+    const char* what;
+    std::function<void(std::string&)> tell;
+    const char* reason;
+  };
+  const std::vector<Lie> lies = {
+      {"largest case count",
+       [](std::string& b) { SetBothSlots(b, layout::kSlotCases, 0x7FFFFFFF, 4); },
+       "rövidebb, mint amennyi esetet"},
+      {"case count beyond 32 bits signed",
+       [](std::string& b) { SetBothSlots(b, layout::kSlotCases, 0x80000000u, 4); }, "esetek száma"},
+      {"one case more", [](std::string& b) { SetBothSlots(b, layout::kSlotCases, 4, 4); },
+       "rövidebb, mint amennyi esetet"},
+      {"more stored than cases", [](std::string& b) { SetBothSlots(b, layout::kSlotStored, 4, 4); },
+       "esetek száma"},
+      {"largest variable count",
+       [](std::string& b) { PutLittleEndian(b, layout::kVarCountOffset, 32767, 2); },
+       "rövidebb, mint a fejléce"},
+      {"variable count beyond 16 bits signed",
+       [](std::string& b) { PutLittleEndian(b, layout::kVarCountOffset, 40000, 2); },
+       "változók száma"},
+      {"a later version", [](std::string& b) { PutLittleEndian(b, layout::kVersionOffset, 2, 2); },
+       "2. változatát"},
+  };
+  for (const Lie& lie : lies) {
+    std::string damaged = bytes_;
+    lie.tell(damaged);
+    FixChecksums(damaged, 3);
+    EXPECT_THAT(Write(damaged), HasSubstr(lie.reason)) << lie.what;
+  }
+}
+
+TEST_F(DamagedStaTest, InfinityInACellIsRefused) {
+  std::string damaged = bytes_;
+  const std::size_t cell = layout::kNamesOffset + 3 * layout::kNameFieldSize;
+  const std::uint64_t before = 0x3FF0'0000'0000'0000;  // 1.0, the first cell
+  const std::uint64_t infinity = 0x7FF0'0000'0000'0000;
+  PutLittleEndian(damaged, cell, infinity, 8);
+  // Keep the sum true, so that only the value itself can give it away.
+  std::uint64_t sum = 0;
+  std::memcpy(&sum, damaged.data() + layout::kSlotOffsets[0] + layout::kSlotSum, 8);
+  SetBothSlots(damaged, layout::kSlotSum, sum - before + infinity, 8);
+  FixChecksums(damaged, 3);
+  EXPECT_THAT(Write(damaged), HasSubstr("végtelen"));
+}
+
+TEST(ForeignFileTest, FilesOfOtherKindsAreRefused) {
+  TempFolder folder;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"empty.sta", ""},
+      {"text.sta", "X1,X2\n1,2\n"},
+      {"picture.sta", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"magic-only.sta", "MERESSZ\x1a"},
+      {"zeros.sta", std::string(4096, '\0')},
+      {"binary.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"empty.csv", ""},
+  };
+  for (const auto& [name, bytes] : files) {
+    testing::WriteBytes(folder.File(name), bytes);
+    EXPECT_THAT(RefusalOf(folder.File(name)), HasSubstr("A fájl nem a program adatfájlja")) << name;
+  }
+}
+
+TEST(ForeignFileTest, FolderIsRefused) {
+  TempFolder folder;
+  EXPECT_EQ(StaOpenFile(folder.path().c_str()), 0);
+  EXPECT_NE(StaLastFailure(), StaFailure::None);
+}
+
+struct CsvCase {
+  const char* name;
+  std::string text;
+  const char* reason;
+};
+
+class BadCsvTest : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(BadCsvTest, IsRefusedNamingTheLine) {
+  TempFolder folder;
+  const std::string path = folder.File("data.csv");
+  testing::WriteBytes(path, GetParam().text);
+  EXPECT_THAT(RefusalOf(path), HasSubstr(GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadCsvTest,
+    ::testing::Values(
+        CsvCase{"RowTooShort", "A,B\n1,2\n3\n", "3. sorban 1 érték áll 2 helyett"},
+        CsvCase{"RowTooLong", "A,B\n1,2,3\n", "2. sorban 3 érték áll 2 helyett"},
+        CsvCase{"EmptyLineAmongTwoVariables", "A,B\n1,2\n\n3,4\n", "3. sorban 1 érték"},
+        CsvCase{"TextInACell", "A,B\n1,abc\n", "2. sor 2. cellájában nem szám áll: „abc”"},
+        CsvCase{"NumberWithTextBehind", "A\n1.5kg\n", "nem szám áll: „1.5kg”"},
+        CsvCase{"Infinity", "A\ninf\n", "nem szám áll"},
+        CsvCase{"NotANumber", "A\nnan\n", "nem szám áll"},
+        CsvCase{"OutOfRange", "A\n1e999\n", "nem szám áll"},
+        CsvCase{"HexNumber", "A\n0x10\n", "nem szám áll"},
+        CsvCase{"GroupedDigits", "A;B\n1.234,5;2\n", "nem szám áll"},
+        CsvCase{"DecimalCommaUnquotedInCommaFile", "A,B\n1,5,2\n", "3 érték áll 2 helyett"},
+        CsvCase{"UnclosedQuote", "\"A,B\n1\n", "nincs lezárva az idézőjel"},
+        CsvCase{"TextAfterQuote", "\"A\"x,B\n1,2\n", "1. sorban hibás az idézőjelezés"},
+        CsvCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", "üres"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GoodCsv {
+  const char* name;
+  std::string text;
+  Contents contents;
+};
+
+class GoodCsvTest : public ::testing::TestWithParam<GoodCsv> {};
+
+TEST_P(GoodCsvTest, ReadsAsExpected) {
+  TempFolder folder;
+  const std::string path = folder.File("data.csv");
+  testing::WriteBytes(path, GetParam().text);
+  const Contents read = testing::ReadContents(path);
+  EXPECT_EQ(read, GetParam().contents) << testing::Describe(read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GoodCsvTest,
+    ::testing::Values(
+        GoodCsv{"CommaAndDot", "X1,X2\n1.5,-2e3\n", {{"X1", "X2"}, {{1.5, -2000}}}},
+        GoodCsv{"SemicolonAndDecimalComma",
+                "X1;X2\n1,5;2\n3.25;-0,125\n",
+                {{"X1", "X2"}, {{1.5, 2}, {3.25, -0.125}}}},
+        GoodCsv{"BlankCells",
+                "A,B,C\n,2,\n , ,3\n",
+                {{"A", "B", "C"}, {{kBlank, 2, kBlank}, {kBlank, kBlank, 3}}}},
+        GoodCsv{
+            "WindowsLineEndsNoFinalLineEnd", "A,B\r\n1,2\r\n3,4", {{"A", "B"}, {{1, 2}, {3, 4}}}},
+        GoodCsv{"ByteOrderMark", "\xEF\xBB\xBFX1\n7\n", {{"X1"}, {{7}}}},
+        GoodCsv{"QuotedNamesAndCells",
+                "\"A,1\",\"B \"\"q\"\"\",C\n\"1.5\",2,\"\"\n",
+                {{"A,1", "B \"q\"", "C"}, {{1.5, 2, kBlank}}}},
+        GoodCsv{"QuotedNameAcrossLines", "\"A\nB\",C\n1,2\n", {{"A\nB", "C"}, {{1, 2}}}},
+        GoodCsv{"OneVariableWithDecimalComma", "Y\n4,5\n\n", {{"Y"}, {{4.5}, {kBlank}}}},
+        GoodCsv{"LongNamesAreCut",
+                "ABCDEFGHIJKL,ABCDEFGHI\n1,2\n",
+                {{"ABCDEFGHI", "ABCDEFGHI"}, {{1, 2}}}},
+        GoodCsv{"HeaderOnly", "A,B\n", {{"A", "B"}, {}}},
+        GoodCsv{"NoVariables", "\n\n\n", {{}, {{}, {}}}},
+        GoodCsv{"OneEmptyName", "\"\"\n1\n", {{""}, {{1}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace meresszim
