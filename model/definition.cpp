@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <fstream>
-#include <sstream>
 
 namespace meresszim {
 namespace {
@@ -66,10 +65,16 @@ Result<Definition> ParseDefinition(std::string_view text) {
 
 Result<std::string> ReadDefinitionFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  if (file) content << file.rdbuf();
-  if (!file || file.bad()) return Error{"A kísérletleírás nem olvasható: " + path};
-  return content.str();
+  std::string content;
+  char buffer[4096];
+  while (file) {
+    file.read(buffer, sizeof buffer);
+    content.append(buffer, static_cast<std::size_t>(file.gcount()));
+  }
+  // Only a read that ran to the end of the file is the whole definition (a folder, for one,
+  // opens but cannot be read).
+  if (file.bad() || !file.eof()) return Error{"A kísérletleírás nem olvasható: " + path};
+  return content;
 }
 
 }  // namespace meresszim

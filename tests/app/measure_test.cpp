@@ -124,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DefinitionWithoutFile", {"--definition"}, "hiányzik a fájl neve"},
         RefusalCase{"MissingDefinitionFile",
                     {"--definition", MERESSZIM_FIXTURES_DIR "/no_such_definition.txt"},
-                    "nem olvasható"}),
+                    "nem olvasható"},
+        RefusalCase{
+            "DefinitionIsAFolder", {"--definition", MERESSZIM_FIXTURES_DIR}, "nem olvasható"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Definitions written for one test into a fresh folder.
