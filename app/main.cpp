@@ -6,12 +6,12 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/window_start.h"
 
 int main(int argc, char** argv) {
   const meresszim::Arguments args(argv + 1, argv + argc);
   if (std::optional<int> status = meresszim::RunCommandLine(args, std::cout, std::cerr)) {
     return *status;
   }
-  // Until the window exists, the program's start is one measurement at the start values.
-  return meresszim::RunMeasureCommand(args, std::cout, std::cerr);
+  return meresszim::RunWindow(argc, argv, args);
 }

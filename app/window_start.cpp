@@ -1,0 +1,53 @@
+#include "app/window_start.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <iostream>
+
+#include "app/cli_experiment.h"
+#include "help/prompts.h"
+#include "model/random_source.h"
+#include "ui/startup.h"
+
+namespace meresszim {
+namespace {
+
+// Only "--definition FILE" may follow the program's name when it starts the window.
+Result<std::optional<std::string>> DefinitionPath(const Arguments& args) {
+  if (args.empty()) return std::optional<std::string>();
+  if (args.size() == 2 && args[0] == "--definition") return std::optional<std::string>(args[1]);
+  return Error{"ismeretlen argumentum: " + args[0] + " (súgó: meresszim --help)"};
+}
+
+// For measuring the start-up: with MERESSZIM_EXIT_AFTER_SHOW set, the program ends as soon as
+// the window has been painted once.
+void ExitAfterFirstPaintWhenAsked(QWidget& window) {
+  if (qEnvironmentVariableIsEmpty("MERESSZIM_EXIT_AFTER_SHOW")) return;
+  struct FirstPaint final : QObject {
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+      return false;
+    }
+  };
+  window.installEventFilter(new FirstPaint(&window));
+}
+
+}  // namespace
+
+int RunWindow(int& argc, char** argv, const Arguments& args) {
+  const Result<std::optional<std::string>> path = DefinitionPath(args);
+  if (!path) return FailCommand(std::cerr, path.error(), kExitBadInput);
+
+  QApplication application(argc, argv);
+  DialogPrompts prompts;
+  ClockSeededRandom random;
+  const WindowServices services{&prompts, &random, QCoreApplication::applicationDirPath()};
+  auto program =
+      Main([&path](char separator) { return LoadExperiment(path.value(), separator); }, services);
+  if (!program) return kExitBadInput;
+  ExitAfterFirstPaintWhenAsked(program.value()->form1);
+  return QApplication::exec();
+}
+
+}  // namespace meresszim
