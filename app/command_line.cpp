@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::array kCommands = {
     Command{"measure", "measure [--definition FILE] [VALUE...]", RunMeasureCommand},
+    Command{"series", "series [--definition FILE] [--first-column K] FILE", RunSeriesCommand},
 };
 
 void PrintHelp(std::ostream& out) {
@@ -30,7 +31,8 @@ std::optional<int> RunCommandLine(const Arguments& args, std::ostream& out, std:
     return 0;
   }
   for (const Command& command : kCommands) {
-    if (args[0] == command.name) return command.run(Arguments(args.begin() + 1, args.end()), out, err);
+    if (args[0] == command.name)
+      return command.run(Arguments(args.begin() + 1, args.end()), out, err);
   }
   return std::nullopt;
 }

@@ -1,0 +1,136 @@
+// meresszim series [--definition FILE] [--first-column K] FILE: the range check and the series
+// run of a design file, as series mode does them, without a window.
+
+#include <charconv>
+#include <ostream>
+
+#include "app/cli_experiment.h"
+#include "app/cli_locale.h"
+#include "app/command_line.h"
+#include "datafile/sta.h"
+#include "ui/design_check.h"
+#include "ui/series_run.h"
+
+namespace meresszim {
+namespace {
+
+constexpr const char* kUsage =
+    "Használat: meresszim series [--definition FILE] [--first-column K] FILE\n"
+    "Minden esetre egy szimulált mérés a FILE tervfájl (.sta vagy .csv) faktorértékeivel; az\n"
+    "eredmények egy új, EREDMENY nevű változóba kerülnek az utolsó változó után. A faktorok\n"
+    "értékeit előbb a program ellenőrzi; hiba esetén a fájl nem változik.\n"
+    "--first-column K: az első faktort tartalmazó változó sorszáma (1-től); a faktorok az\n"
+    "egymás utáni változókban vannak. Elhagyható, ha a fájlban pontosan annyi változó van,\n"
+    "ahány faktora a kísérletnek.\n"
+    "--definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
+
+struct SeriesRequest {
+  std::optional<std::string> definitionPath;
+  std::optional<int> firstColumn;  // the variable number of the first factor, from 1
+  std::string designPath;
+  bool help = false;
+};
+
+std::optional<int> ParseWholeNumber(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// The value of the option at args[i], stepping i past it.
+Result<std::string> OptionValue(const Arguments& args, std::size_t& i, const char* what) {
+  if (++i == args.size()) return Error{"A " + args[i - 1] + " után hiányzik " + what + "."};
+  return args[i];
+}
+
+Result<SeriesRequest> ParseArguments(const Arguments& args) {
+  SeriesRequest request;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      request.help = true;
+    } else if (arg == "--definition") {
+      auto path = OptionValue(args, i, "a fájl neve");
+      if (!path) return Error{path.error()};
+      request.definitionPath = path.value();
+    } else if (arg == "--first-column") {
+      auto text = OptionValue(args, i, "a változó sorszáma");
+      if (!text) return Error{text.error()};
+      request.firstColumn = ParseWholeNumber(text.value());
+      if (!request.firstColumn || *request.firstColumn < 1) {
+        return Error{"A --first-column értéke 1-nél nem kisebb egész szám legyen: " + text.value()};
+      }
+    } else if (arg.rfind("--", 0) == 0) {
+      return Error{"Ismeretlen kapcsoló: " + arg};
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (request.help) return request;
+  if (files.size() != 1) return Error{"Egy tervfájl nevét kell megadni."};
+  request.designPath = files.front();
+  return request;
+}
+
+// The 0-based position of the first factor variable, from the option or from the file's shape.
+Result<std::int16_t> FactorColumns(const SeriesRequest& request, std::int16_t vars,
+                                   std::int16_t factors) {
+  const std::string counts = "A fájlban " + std::to_string(vars) + " változó van, a kísérletnek " +
+                             std::to_string(factors) + " faktora";
+  if (!request.firstColumn) {
+    if (vars == factors) return std::int16_t{0};
+    return Error{counts +
+                 ": adja meg az első faktort tartalmazó változó sorszámát a --first-column "
+                 "kapcsolóval."};
+  }
+  const int first = *request.firstColumn - 1;
+  if (first + factors > vars) {
+    return Error{counts + ", így a --first-column legfeljebb " +
+                 std::to_string(vars - factors + 1) + " lehet."};
+  }
+  return static_cast<std::int16_t>(first);
+}
+
+// Checks and runs the open design file; the file is closed on every path.
+Result<std::int32_t> CheckAndRun(StaHandle file, const SeriesRequest& request,
+                                 const ModelState& model) {
+  const auto columns = FactorColumns(request, StaGetNVars(file), model.FactorCount);
+  if (!columns) {
+    StaCloseFile(file);
+    return Error{columns.error()};
+  }
+  if (const auto bad = CheckDesignValues(file, model, columns.value())) {
+    StaCloseFile(file);
+    return Error{"Hibás adat: " + DescribeBadValue(*bad)};
+  }
+  ClockSeededRandom random;
+  const SeriesOutcome outcome = RunSeries(file, model, random, columns.value());
+  if (outcome.failure) return Error{outcome.failure->OneLine()};
+  return outcome.cases;
+}
+
+}  // namespace
+
+int RunSeriesCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+  const auto request = ParseArguments(args);
+  if (!request) return FailCommand(err, request.error(), kExitBadInput);
+  if (request.value().help) {
+    out << kUsage;
+    return 0;
+  }
+  const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
+  if (!model) return FailCommand(err, model.error(), kExitBadInput);
+  const StaHandle file = StaOpenFile(request.value().designPath.c_str());
+  if (file == 0) {
+    return FailCommand(err, "A fájl nem nyitható meg: " + StaLastError(), kExitBadInput);
+  }
+  const auto cases = CheckAndRun(file, request.value(), model.value());
+  if (!cases) return FailCommand(err, cases.error(), kExitBadInput);
+  out << cases.value() << " eset szimulálva.\n";
+  return 0;
+}
+
+}  // namespace meresszim
