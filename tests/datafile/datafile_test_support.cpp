@@ -131,7 +131,10 @@ void ScriptedIo::FailAt(int writingCall, int error) {
   failError_ = error;
 }
 
-void ScriptedIo::DieAt(int writingCall) { dieAt_ = writingCall; }
+void ScriptedIo::DieAt(int writingCall, bool tear) {
+  dieAt_ = writingCall;
+  tear_ = tear;
+}
 
 void ScriptedIo::FailCreating(int error) { createError_ = error; }
 
@@ -144,7 +147,7 @@ bool ScriptedIo::Proceed(const char* what, const void* buffer, std::size_t size,
   ++writingCalls_;
   journal_.emplace_back(what);
   if (writingCalls_ == dieAt_) {
-    if (buffer != nullptr) FileIo::WriteAt(fd, buffer, size / 2, offset);
+    if (buffer != nullptr && tear_) FileIo::WriteAt(fd, buffer, size / 2, offset);
     ::kill(::getpid(), SIGKILL);
   }
   if (writingCalls_ == failAt_) {

@@ -55,7 +55,8 @@ int RunInChild(const std::function<int()>& child);
 
 // The library's system calls, counted; the writing ones (writes, syncs, renames, truncations)
 // are numbered from 1 in the order they come, and one of them can be made to fail or to end the
-// process (SIGKILL, after writing the first half of its bytes when it is a write).
+// process with SIGKILL (`tear`: a write first puts down the first half of its bytes, as a power
+// cut may leave it).
 class ScriptedIo : public datafile::FileIo {
  public:
   struct Counts {
@@ -67,7 +68,7 @@ class ScriptedIo : public datafile::FileIo {
   };
 
   void FailAt(int writingCall, int error);
-  void DieAt(int writingCall);
+  void DieAt(int writingCall, bool tear = true);
   // Creating files fails with `error`, as in a folder without write permission.
   void FailCreating(int error);
   // Runs `hook` once, just before the next lock is taken.
@@ -98,6 +99,7 @@ class ScriptedIo : public datafile::FileIo {
   int failAt_ = 0;
   int failError_ = 0;
   int dieAt_ = 0;
+  bool tear_ = true;
   int createError_ = 0;
   std::function<void()> beforeLock_;
   std::vector<std::string> journal_;
