@@ -156,43 +156,45 @@ bool ChangeHive(const QString& file, Change change) {
   return content && change(*content) && SaveHive(file, *content);
 }
 
+// The same for one existing key of the hive.
+template <typename Change>
+bool ChangeKey(const QString& file, const QString& keyPath, Change change) {
+  return ChangeHive(file, [&](HiveContent& content) {
+    RegistryKey* key = FindKey(content, keyPath);
+    return key != nullptr && change(*key);
+  });
+}
+
 }  // namespace
 
 bool RegistryStore::CreateKey(Hive hive, const QString& keyPath) {
   QDir().mkpath(folder_);
-  if (!MayWrite(hive)) return false;
-  return ChangeHive(HiveFile(hive), [&](HiveContent& content) {
-    if (FindKey(content, keyPath) == nullptr) content.push_back({keyPath, {}});
-    return true;
-  });
+  return MayWrite(hive) && ChangeHive(HiveFile(hive), [&](HiveContent& content) {
+           if (FindKey(content, keyPath) == nullptr) content.push_back({keyPath, {}});
+           return true;
+         });
 }
 
 bool RegistryStore::SetValue(Hive hive, const QString& keyPath, const RegistryValue& value) {
-  if (!MayWrite(hive)) return false;
-  return ChangeHive(HiveFile(hive), [&](HiveContent& content) {
-    RegistryKey* key = FindKey(content, keyPath);
-    if (key == nullptr) return false;
-    auto same = std::find_if(key->values.begin(), key->values.end(), [&](const RegistryValue& old) {
-      return SameName(old.name, value.name);
-    });
-    if (same == key->values.end()) {
-      key->values.push_back(value);
-    } else {
-      *same = value;
-    }
-    return true;
-  });
+  return MayWrite(hive) && ChangeKey(HiveFile(hive), keyPath, [&](RegistryKey& key) {
+           auto same = std::find_if(
+               key.values.begin(), key.values.end(),
+               [&](const RegistryValue& old) { return SameName(old.name, value.name); });
+           if (same == key.values.end()) {
+             key.values.push_back(value);
+           } else {
+             *same = value;
+           }
+           return true;
+         });
 }
 
 bool RegistryStore::DeleteValue(Hive hive, const QString& keyPath, const QString& valueName) {
-  if (!MayWrite(hive)) return false;
-  return ChangeHive(HiveFile(hive), [&](HiveContent& content) {
-    RegistryKey* key = FindKey(content, keyPath);
-    if (key == nullptr) return false;
-    return std::erase_if(key->values, [&](const RegistryValue& old) {
-             return SameName(old.name, valueName);
-           }) > 0;
-  });
+  return MayWrite(hive) && ChangeKey(HiveFile(hive), keyPath, [&](RegistryKey& key) {
+           return std::erase_if(key.values, [&](const RegistryValue& old) {
+                    return SameName(old.name, valueName);
+                  }) > 0;
+         });
 }
 
 QString ExpandEnvironmentStrings(const QString& text) {

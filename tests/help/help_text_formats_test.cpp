@@ -1,0 +1,73 @@
+// The text formats inside a help file: contents and index lists, popup texts, popup fonts.
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+
+#include "help/help_popup.h"
+#include "help/sitemap.h"
+
+namespace meresszim {
+namespace {
+
+TEST(ParseSitemap, NestedListsBecomeChildren) {
+  std::vector<SitemapEntry> entries = ParseSitemap(QStringLiteral(R"(
+    <HTML><BODY><OBJECT type="text/site properties"><param name="Window Styles" value="0x800025"></OBJECT>
+    <UL>
+      <LI><OBJECT type="text/sitemap"><param name="Name" value="Kezdőlap"><param name="Local" value="Sugo.htm"></OBJECT>
+      <UL>
+        <LI><object TYPE='text/sitemap'><PARAM NAME=Name VALUE="Mérés &amp; fájl"><param name="Local" value="a.htm#x"></object>
+        <LI><OBJECT type="text/sitemap"><param name="Name" value="Két téma"><param name="Name" value="Első"><param name="Local" value="b.htm"><param name="Name" value="Második"><param name="Local" value="c.htm"></OBJECT>
+      </UL>
+      <LI><OBJECT type="text/sitemap"><param name="Name" value="Fejezet"></OBJECT>
+    </UL></BODY></HTML>)"));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, QStringLiteral("Kezdőlap"));
+  EXPECT_EQ(entries[0].locals, QStringList{QStringLiteral("Sugo.htm")});
+  ASSERT_EQ(entries[0].children.size(), 2u);
+  EXPECT_EQ(entries[0].children[0].name, QStringLiteral("Mérés & fájl"));
+  EXPECT_EQ(entries[0].children[0].locals, QStringList{QStringLiteral("a.htm#x")});
+  EXPECT_EQ(entries[0].children[1].name, QStringLiteral("Két téma"));
+  EXPECT_EQ(entries[0].children[1].locals,
+            (QStringList{QStringLiteral("b.htm"), QStringLiteral("c.htm")}));
+  EXPECT_EQ(entries[1].name, QStringLiteral("Fejezet"));
+  EXPECT_TRUE(entries[1].locals.isEmpty());
+}
+
+TEST(ParseSitemap, UnbalancedListsDoNotLoseEntries) {
+  std::vector<SitemapEntry> entries = ParseSitemap(QStringLiteral(
+      R"(</UL></UL><UL><LI><OBJECT type="text/sitemap"><param name="Name" value="A"></OBJECT>)"
+      R"(<UL><LI><OBJECT type="text/sitemap"><param name="Name" value="B"></OBJECT>)"
+      R"(<LI><OBJECT type="text/sitemap"><param name="Name" value="C">)"));
+  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_EQ(entries[0].children.size(), 1u);
+  EXPECT_EQ(entries[0].children[0].name, QStringLiteral("B"));
+  EXPECT_TRUE(ParseSitemap(QString()).empty());
+  EXPECT_TRUE(ParseSitemap(QStringLiteral("<param name=\"Name\" value=\"x\">")).empty());
+}
+
+TEST(ParsePopupTexts, NumberedTextsUntilTheNextTopic) {
+  std::map<std::uint32_t, QString> texts =
+      ParsePopupTexts(QStringLiteral("előtte\r\n.topic 1\r\nElső.\r\n.topic  20 "
+                                     "\nKét\nsor.\n\n.topic NEVES\nNévvel.\n.topic 3\n"));
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1], QStringLiteral("Első."));
+  EXPECT_EQ(texts[20], QStringLiteral("Két\nsor."));
+  EXPECT_EQ(texts[3], QString());
+}
+
+TEST(PopupFont, FaceSizeAndStyleWords) {
+  QFont plain = PopupFont(QStringLiteral("Courier, 12, ascii, "));
+  EXPECT_EQ(plain.family(), QStringLiteral("Courier"));
+  EXPECT_EQ(plain.pointSize(), 12);
+  EXPECT_FALSE(plain.bold() || plain.italic() || plain.underline());
+  QFont styled = PopupFont(QStringLiteral("Arial, 10, ascii, Bold Underline"));
+  EXPECT_TRUE(styled.bold());
+  EXPECT_FALSE(styled.italic());
+  EXPECT_TRUE(styled.underline());
+  QFont odd = PopupFont(QStringLiteral("Arial, nagy"));
+  EXPECT_GT(odd.pointSize(), 0) << "a size that is no number keeps the default";
+}
+
+}  // namespace
+}  // namespace meresszim
