@@ -1,12 +1,12 @@
 #include "app/window_start.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <iostream>
 
 #include "app/cli_experiment.h"
 #include "help/prompts.h"
 #include "model/random_source.h"
+#include "ui/first_paint.h"
 #include "ui/startup.h"
 
 namespace meresszim {
@@ -17,20 +17,6 @@ Result<std::optional<std::string>> DefinitionPath(const Arguments& args) {
   if (args.empty()) return std::optional<std::string>();
   if (args.size() == 2 && args[0] == "--definition") return std::optional<std::string>(args[1]);
   return Error{"ismeretlen argumentum: " + args[0] + " (súgó: meresszim --help)"};
-}
-
-// For measuring the start-up: with MERESSZIM_EXIT_AFTER_SHOW set, the program ends as soon as
-// the window has been painted once.
-void ExitAfterFirstPaintWhenAsked(QWidget& window) {
-  if (qEnvironmentVariableIsEmpty("MERESSZIM_EXIT_AFTER_SHOW")) return;
-  struct FirstPaint final : QObject {
-    using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-      return false;
-    }
-  };
-  window.installEventFilter(new FirstPaint(&window));
 }
 
 }  // namespace

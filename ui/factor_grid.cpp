@@ -37,7 +37,9 @@ class CornerCaption final : public QObject {
     QStylePainter painter(&corner_);
     QStyleOptionHeader option;
     option.initFrom(&corner_);
+    // The button is disabled so that a click selects nothing; its caption still reads as a header.
     option.state |= QStyle::State_Enabled;
+    option.palette.setCurrentColorGroup(QPalette::Active);
     option.rect = corner_.rect();
     option.position = QStyleOptionHeader::OnlyOneSection;
     option.text = text_;

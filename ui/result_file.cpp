@@ -11,7 +11,9 @@ constexpr const char* kResultName = "EREDMENY";
 
 bool NameResultVariables(StaHandle file, std::int16_t factorCount) {
   for (std::int16_t i = 1; i <= factorCount; ++i) {
-    if (StaSetVarName(file, i, ("X" + std::to_string(i)).c_str()) != 0) return false;
+    std::string name = "X";
+    name += std::to_string(i);
+    if (StaSetVarName(file, i, name.c_str()) != 0) return false;
   }
   return StaSetVarName(file, ResultFileVariables(factorCount), kResultName) == 0;
 }
