@@ -23,7 +23,7 @@ namespace meresszim::datafile {
 struct CsvContent {
   std::vector<std::string> names;
   std::int32_t cases = 0;
-  std::vector<double> cells;   // case after case
+  Cells cells;                 // case after case
   bool commaSeparated = true;  // rows written by CsvRows may be appended as they are
   bool endsWithLineEnd = true;
 };

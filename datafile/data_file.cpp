@@ -15,20 +15,18 @@ DataFile::DataFile(std::string path, const Format& format, UniqueFd fd, std::opt
       table_(std::move(table)),
       disk_(disk) {}
 
-Outcome<std::unique_ptr<DataFile>> DataFile::Open(const std::string& path) {
+Outcome<DataFile> DataFile::Open(const std::string& path) {
   const Format& format = FormatFor(path);
   Outcome<LockedFile> file = OpenLocked(path);
   if (!file.ok()) return file.failure();
   LockedFile& locked = file.value();
   Outcome<Loaded> loaded = format.Load(locked.fd.get(), locked.length);
   if (!loaded.ok()) return loaded.failure();
-  return std::unique_ptr<DataFile>(new DataFile(path, format, std::move(locked.fd), locked.mode,
-                                                locked.readOnly, std::move(loaded.value().table),
-                                                loaded.value().disk));
+  return DataFile(path, format, std::move(locked.fd), locked.mode, locked.readOnly,
+                  std::move(loaded.value().table), loaded.value().disk);
 }
 
-Outcome<std::unique_ptr<DataFile>> DataFile::Create(const std::string& path, std::int32_t vars,
-                                                    std::int32_t cases) {
+Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, std::int32_t cases) {
   const Format& format = FormatFor(path);
   // Held until the new file is in place, so that nobody opens the old one meanwhile.
   Outcome<LockedFile> existing = OpenLocked(path, true);
@@ -42,8 +40,8 @@ Outcome<std::unique_ptr<DataFile>> DataFile::Create(const std::string& path, std
   Outcome<Replacement> replaced = ReplaceFile(path, encoded.bytes, mode, !replacing);
   if (!replaced.ok()) return replaced.failure();
   if (replaced.value().folderSync) return *replaced.value().folderSync;
-  return std::unique_ptr<DataFile>(new DataFile(path, format, std::move(replaced.value().fd), mode,
-                                                false, std::move(table), encoded.disk));
+  return DataFile(path, format, std::move(replaced.value().fd), mode, false, std::move(table),
+                  encoded.disk);
 }
 
 void DataFile::SetCell(std::int32_t var, std::int32_t caseNo, double value) {

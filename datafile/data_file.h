@@ -12,7 +12,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,11 +24,10 @@ namespace meresszim::datafile {
 
 class DataFile {
  public:
-  static Outcome<std::unique_ptr<DataFile>> Open(const std::string& path);
+  static Outcome<DataFile> Open(const std::string& path);
   // A new file of `vars` variables and `cases` blank cases, written at once. An existing file at
   // path is replaced as a whole when the new one is in place; a file open elsewhere is not.
-  static Outcome<std::unique_ptr<DataFile>> Create(const std::string& path, std::int32_t vars,
-                                                   std::int32_t cases);
+  static Outcome<DataFile> Create(const std::string& path, std::int32_t vars, std::int32_t cases);
 
   const Table& table() const { return table_; }
 

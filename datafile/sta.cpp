@@ -27,7 +27,7 @@ constexpr std::int32_t kSlots = 256;
 
 struct OpenFile {
   StaHandle handle;
-  std::unique_ptr<DataFile> file;
+  DataFile file;
 };
 
 // A handle names a slot and the opening that filled it, so that a stale handle finds nothing.
@@ -45,11 +45,17 @@ StaStatus Fail(Failure failure) {
 
 StaStatus Report(const Status& status) { return status ? Fail(*status) : kSuccess; }
 
-DataFile* Find(StaHandle handle) {
+std::atomic<OpenFile*>& Slot(std::int32_t index) {
+  return openFiles[static_cast<std::size_t>(index)];
+}
+
+// The slot a handle names; handles are positive.
+std::atomic<OpenFile*>& SlotOf(StaHandle handle) { return Slot((handle - 1) % kSlots); }
+
+inline DataFile* Find(StaHandle handle) {
   if (handle <= 0) return nullptr;
-  const OpenFile* open =
-      openFiles[static_cast<std::size_t>((handle - 1) % kSlots)].load(std::memory_order_acquire);
-  return open != nullptr && open->handle == handle ? open->file.get() : nullptr;
+  OpenFile* open = SlotOf(handle).load(std::memory_order_acquire);
+  return open != nullptr && open->handle == handle ? &open->file : nullptr;
 }
 
 Failure NoSuchFile() { return BadArgument("Ez az azonosító nem egy megnyitott adatfájlé."); }
@@ -90,17 +96,17 @@ StaStatus WithFile(StaHandle handle, Operation operation) {
   }
 }
 
-StaHandle Register(Outcome<std::unique_ptr<DataFile>> opened) {
+StaHandle Register(Outcome<DataFile> opened) {
   if (!opened.ok()) {
     Fail(std::move(opened.failure()));
     return 0;
   }
   const std::lock_guard lock(openFilesMutex);
   for (std::int32_t slot = 0; slot < kSlots; ++slot) {
-    if (openFiles[static_cast<std::size_t>(slot)].load() != nullptr) continue;
+    if (Slot(slot).load() != nullptr) continue;
     openings = (openings + 1) % (std::numeric_limits<std::int32_t>::max() / kSlots);
     auto* open = new OpenFile{openings * kSlots + slot + 1, std::move(opened.value())};
-    openFiles[static_cast<std::size_t>(slot)].store(open, std::memory_order_release);
+    Slot(slot).store(open, std::memory_order_release);
     return open->handle;
   }
   Fail({StaFailure::Io, "Túl sok adatfájl van megnyitva."});
@@ -124,8 +130,7 @@ StaHandle OpenWith(const char* path, Opening opening) {
 std::unique_ptr<OpenFile> Unregister(StaHandle handle) {
   const std::lock_guard lock(openFilesMutex);
   if (Find(handle) == nullptr) return nullptr;
-  return std::unique_ptr<OpenFile>(
-      openFiles[static_cast<std::size_t>((handle - 1) % kSlots)].exchange(nullptr));
+  return std::unique_ptr<OpenFile>(SlotOf(handle).exchange(nullptr));
 }
 
 bool ValidVar(const DataFile& file, std::int16_t var) {
@@ -134,6 +139,15 @@ bool ValidVar(const DataFile& file, std::int16_t var) {
 
 bool ValidCase(const DataFile& file, std::int32_t caseNo) {
   return caseNo >= 1 && caseNo <= file.table().cases();
+}
+
+// Tells which check a read of a cell failed; kept off the path that every read takes.
+[[gnu::cold, gnu::noinline]] StaStatus RefuseRead(const DataFile* open, std::int16_t var,
+                                                  std::int32_t caseNo) {
+  if (open == nullptr) return Fail(NoSuchFile());
+  if (!ValidVar(*open, var)) return Fail(NoSuchVariable(var, open->table().vars()));
+  if (!ValidCase(*open, caseNo)) return Fail(NoSuchCase(caseNo, open->table().cases()));
+  return Fail(NoPointer());
 }
 
 }  // namespace
@@ -157,7 +171,7 @@ StaStatus StaCloseFile(StaHandle file) {
   std::unique_ptr<OpenFile> open = Unregister(file);
   if (open == nullptr) return Fail(NoSuchFile());
   try {
-    return Report(open->file->Commit(true));
+    return Report(open->file.Commit(true));
   } catch (const std::bad_alloc&) {
     return Fail(OutOfMemory());
   }
@@ -215,12 +229,11 @@ StaStatus StaDeleteCases(StaHandle file, std::int32_t firstCase, std::int32_t la
 
 StaStatus StaGetData(StaHandle file, std::int16_t var, std::int32_t caseNo, double* value) {
   const DataFile* open = Find(file);
-  if (open == nullptr) return Fail(NoSuchFile());
-  if (!ValidVar(*open, var)) return Fail(NoSuchVariable(var, open->table().vars()));
-  if (!ValidCase(*open, caseNo)) return Fail(NoSuchCase(caseNo, open->table().cases()));
-  if (value == nullptr) return Fail(NoPointer());
-  *value = open->table().Get(var, caseNo);
-  return kSuccess;
+  if (open != nullptr && value != nullptr && open->table().Holds(var, caseNo)) {
+    *value = open->table().Get(var, caseNo);
+    return kSuccess;
+  }
+  return RefuseRead(open, var, caseNo);
 }
 
 StaStatus StaSetData(StaHandle file, std::int16_t var, std::int32_t caseNo, double value) {

@@ -144,22 +144,38 @@ Outcome<Slot> CurrentSlot(Bytes fixed, std::size_t& index) {
   return *current;
 }
 
-Outcome<std::vector<double>> ReadCells(int fd, std::int32_t vars, const Slot& slot,
-                                       std::uint64_t length) {
+// Reads the stored cells piece by piece and checks each piece while it is still in the cache.
+Outcome<CellScan> ReadAndScan(int fd, std::span<double> stored, std::uint64_t offset) {
+  constexpr std::size_t kPieceCells = std::size_t{1} << 16;
+  CellScan total;
+  for (std::size_t at = 0; at < stored.size(); at += kPieceCells) {
+    const auto piece = stored.subspan(at, std::min(kPieceCells, stored.size() - at));
+    if (Status failed =
+            ReadExactly(fd, piece.data(), piece.size_bytes(), offset + at * layout::kCellSize)) {
+      return *failed;
+    }
+    const CellScan scan = ScanCells(piece);
+    total.sum += scan.sum;
+    total.hasInfinity = total.hasInfinity || scan.hasInfinity;
+  }
+  return total;
+}
+
+Outcome<Cells> ReadCells(int fd, std::int32_t vars, const Slot& slot, std::uint64_t length) {
   const std::uint64_t cells = static_cast<std::uint64_t>(vars) * slot.cases;
   if (length < CasesOffset(vars) + layout::kCellSize * cells) {
     return NotDataFile("a fájl rövidebb, mint amennyi esetet a fejléce jelez");
   }
   if (cells > kMaxCells) return NotDataFile("túl sok adatot tartalmaz");
-  std::vector<double> values(cells, BlankCell());
   const std::size_t storedCells = static_cast<std::size_t>(vars) * slot.stored;
-  if (Status failed =
-          ReadExactly(fd, values.data(), storedCells * layout::kCellSize, CasesOffset(vars))) {
-    return *failed;
-  }
-  const CellScan scan = ScanCells(std::span(values).first(storedCells));
-  if (scan.sum != slot.sum) return NotDataFile("az adatok ellenőrzőösszege nem egyezik");
-  if (scan.hasInfinity) return NotDataFile("végtelen érték áll egy cellában");
+  Cells values;
+  values.reserve(cells);
+  values.resize(storedCells);
+  values.resize(cells, BlankCell());
+  Outcome<CellScan> scan = ReadAndScan(fd, std::span(values).first(storedCells), CasesOffset(vars));
+  if (!scan.ok()) return scan.failure();
+  if (scan.value().sum != slot.sum) return NotDataFile("az adatok ellenőrzőösszege nem egyezik");
+  if (scan.value().hasInfinity) return NotDataFile("végtelen érték áll egy cellában");
   return values;
 }
 
@@ -180,7 +196,7 @@ class StaFileFormat final : public Format {
     Outcome<Slot> slot = CurrentSlot(fixed, index);
     if (!slot.ok()) return slot.failure();
     const std::int32_t vars = header.value().vars;
-    Outcome<std::vector<double>> cells = ReadCells(fd, vars, slot.value(), length);
+    Outcome<Cells> cells = ReadCells(fd, vars, slot.value(), length);
     if (!cells.ok()) return cells.failure();
     return Loaded{Table(std::move(header.value().names),
                         static_cast<std::int32_t>(slot.value().cases), std::move(cells.value())),

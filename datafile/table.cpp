@@ -13,21 +13,25 @@ double BlankCell() { return std::bit_cast<double>(sta_format::kMissingBits); }
 bool IsBlankCell(double value) { return std::isnan(value); }
 
 Table::Table(std::int32_t vars, std::int32_t cases)
-    : cases_(cases),
+    : vars_(vars),
+      cases_(cases),
       cells_(static_cast<std::size_t>(vars) * static_cast<std::size_t>(cases), BlankCell()) {
   names_.reserve(static_cast<std::size_t>(vars));
   for (std::int32_t var = 1; var <= vars; ++var) names_.push_back(DefaultName(var));
 }
 
-Table::Table(std::vector<std::string> names, std::int32_t cases, std::vector<double> cells)
-    : names_(std::move(names)), cases_(cases), cells_(std::move(cells)) {}
+Table::Table(std::vector<std::string> names, std::int32_t cases, Cells cells)
+    : names_(std::move(names)),
+      vars_(static_cast<std::int32_t>(names_.size())),
+      cases_(cases),
+      cells_(std::move(cells)) {}
 
 std::string Table::DefaultName(std::int32_t var) { return "VAR" + std::to_string(var); }
 
 void Table::AddVars(std::int32_t after, std::int32_t count) {
   const auto oldVars = static_cast<std::size_t>(vars());
   const auto newVars = oldVars + static_cast<std::size_t>(count);
-  std::vector<double> cells(newVars * static_cast<std::size_t>(cases_), BlankCell());
+  Cells cells(newVars * static_cast<std::size_t>(cases_), BlankCell());
   for (std::size_t row = 0; row < static_cast<std::size_t>(cases_); ++row) {
     const double* from = cells_.data() + row * oldVars;
     double* to = cells.data() + row * newVars;
@@ -40,6 +44,7 @@ void Table::AddVars(std::int32_t after, std::int32_t count) {
   }
   cells_ = std::move(cells);
   names_ = std::move(names);
+  vars_ += count;
 }
 
 void Table::AddCases(std::int32_t after, std::int32_t count) {

@@ -3,6 +3,7 @@
 // after case. Variables and cases count from 1; callers check the ranges before they call.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,18 +14,47 @@ namespace meresszim::datafile {
 double BlankCell();
 bool IsBlankCell(double value);
 
+// Leaves new elements uninitialised, so that cells about to be read from a file are not written
+// twice.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+  template <typename U>
+  void construct(U* at) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Cells case after case: case k's cells are elements (k - 1) * vars .. k * vars - 1.
+using Cells = std::vector<double, UninitialisedAllocator<double>>;
+
 class Table {
  public:
   // `vars` variables named by DefaultName and `cases` blank cases.
   Table(std::int32_t vars, std::int32_t cases);
   // Takes names.size() variables and cells.size() / names.size() cases, case after case.
-  Table(std::vector<std::string> names, std::int32_t cases, std::vector<double> cells);
+  Table(std::vector<std::string> names, std::int32_t cases, Cells cells);
 
   // "VAR" followed by the variable's number: the name of a variable nobody has named yet.
   static std::string DefaultName(std::int32_t var);
 
-  std::int32_t vars() const { return static_cast<std::int32_t>(names_.size()); }
+  std::int32_t vars() const { return vars_; }
   std::int32_t cases() const { return cases_; }
+  // Whether the table has variable `var` and case `caseNo`.
+  bool Holds(std::int32_t var, std::int32_t caseNo) const {
+    return static_cast<std::uint32_t>(var - 1) < static_cast<std::uint32_t>(vars_) &&
+           static_cast<std::uint32_t>(caseNo - 1) < static_cast<std::uint32_t>(cases_);
+  }
 
   double Get(std::int32_t var, std::int32_t caseNo) const { return cells_[Index(var, caseNo)]; }
   void Set(std::int32_t var, std::int32_t caseNo, double value) {
@@ -45,12 +75,14 @@ class Table {
 
  private:
   std::size_t Index(std::int32_t var, std::int32_t caseNo) const {
-    return static_cast<std::size_t>(caseNo - 1) * names_.size() + static_cast<std::size_t>(var - 1);
+    return static_cast<std::size_t>(caseNo - 1) * static_cast<std::size_t>(vars_) +
+           static_cast<std::size_t>(var - 1);
   }
 
   std::vector<std::string> names_;
+  std::int32_t vars_;  // names_.size(), kept at hand for the reads of every cell
   std::int32_t cases_;
-  std::vector<double> cells_;
+  Cells cells_;
 };
 
 }  // namespace meresszim::datafile
