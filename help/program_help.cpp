@@ -1,13 +1,15 @@
 #include "help/program_help.h"
 
-#include <QCoreApplication>
-
 namespace meresszim {
 
 void ShowProgramHelp(std::unique_ptr<HTMLHelp>& HelpViewer, Prompts& prompts,
-                     WindowHandle CallingForm) {
-  if (!HelpViewer) HelpViewer = std::make_unique<HTMLHelp>(prompts);
-  HelpViewer->SetCHMFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Sugo.chm"));
+                     const QString& programFolder, WindowHandle CallingForm) {
+  if (!HelpViewer) {
+    HelpPlatform platform = HelpPlatform::ForProgram();
+    platform.programFolder = programFolder;
+    HelpViewer = std::make_unique<HTMLHelp>(prompts, std::move(platform));
+  }
+  HelpViewer->SetCHMFile(programFolder + QStringLiteral("/Sugo.chm"));
   HelpViewer->SetHHTopicURL(QStringLiteral("Sugo.htm"));
   HelpViewer->HHDisplayTopicURL(CallingForm);
 }

@@ -9,8 +9,10 @@
 namespace meresszim {
 
 // Makes HelpViewer at the first press and reuses it at every later one; each press sets
-// CHMFile and HHTopicURL anew and asks for the topic with the calling window's handle.
+// CHMFile to programFolder followed by "/Sugo.chm" and HHTopicURL to "Sugo.htm" anew, and asks
+// for the topic with the calling window's handle. A missing file is reported in the help
+// class's warning.
 void ShowProgramHelp(std::unique_ptr<HTMLHelp>& HelpViewer, Prompts& prompts,
-                     WindowHandle CallingForm);
+                     const QString& programFolder, WindowHandle CallingForm);
 
 }  // namespace meresszim

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "help/program_help.h"
 #include "ui/cell_editor.h"
 #include "ui/factor_grid.h"
 #include "ui/messages.h"
@@ -50,9 +52,31 @@ QIcon Picture(const QString& name, std::initializer_list<int> sizes) {
   return icon;
 }
 
+// Enter presses the focused button, as on the push buttons.
+class EnterClickedToolButton final : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      click();
+    } else {
+      QToolButton::keyPressEvent(event);
+    }
+  }
+};
+
+QPushButton* PushButton(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
+  auto* button = Place<QPushButton>(parent, name, geometry);
+  button->setText(caption);
+  button->setAutoDefault(true);  // Enter presses it while it has the focus
+  return button;
+}
+
 QToolButton* PictureButton(QWidget* parent, const char* name, QRect geometry,
                            const QString& caption) {
-  auto* button = Place<QToolButton>(parent, name, geometry);
+  QToolButton* button = Place<EnterClickedToolButton>(parent, name, geometry);
   button->setText(caption);
   button->setIcon(Picture(QStringLiteral("tick"), {16, 32}));
   button->setIconSize(QSize(32, 32));
@@ -102,11 +126,10 @@ void Form1::CreateWindowControls() {
   Frame1->hide();
   Frame4 = Place<QGroupBox>(this, "Frame4", TwipsRect(5880, 360, 6015, 4815));
   Frame4->setTitle(QStringLiteral("Egyedi mérés szimulációja"));
-  Command4 = Place<QPushButton>(this, "Command4", TwipsRect(1920, 5280, 1815, 375));
-  Command4->setText(QStringLiteral("Súgó"));
+  Command4 = PushButton(this, "Command4", TwipsRect(1920, 5280, 1815, 375), QStringLiteral("Súgó"));
   Command4->setToolTip(QStringLiteral("Megnyitja a programhoz tartozó Súgót"));
-  Command2 = Place<QPushButton>(this, "Command2", TwipsRect(4080, 5280, 1815, 375));
-  Command2->setText(QStringLiteral("Kilép"));
+  Command2 =
+      PushButton(this, "Command2", TwipsRect(4080, 5280, 1815, 375), QStringLiteral("Kilép"));
   Command2->setToolTip(QStringLiteral("Kilépés a programból"));
   Text1 = Place<QLineEdit>(this, "Text1", TwipsRect(840, 5280, 735, 375));
   Text1->hide();
@@ -128,8 +151,8 @@ void Form1::CreateSingleMeasurementControls() {
       PictureButton(Frame4, "Command1", TwipsRect(4440, 3360, 1455, 735), QStringLiteral("Számol"));
   Command1->setToolTip(QStringLiteral("Elindítja a számolást a megadott paraméterekkel"));
   Command1->setEnabled(false);
-  Command3 = Place<QPushButton>(Frame4, "Command3", TwipsRect(4440, 4200, 1455, 375));
-  Command3->setText(text::kOpenResultFileCaption);
+  Command3 = PushButton(Frame4, "Command3", TwipsRect(4440, 4200, 1455, 375),
+                        text::kOpenResultFileCaption);
   Command3->setToolTip(QStringLiteral("A mentés beállításai"));
   Label1 = Place<QLabel>(Frame4, "Label1", TwipsRect(120, 4320, 4320, 315));
   SetStatusLine(QStringLiteral("Label1"));
@@ -143,8 +166,8 @@ void Form1::CreateSeriesControls() {
   Label2->setWordWrap(true);
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label3 = Place<QLabel>(Frame1, "Label3", TwipsRect(360, 3240, 3735, 255));
-  Command5 = Place<QPushButton>(Frame1, "Command5", TwipsRect(4200, 3120, 1455, 375));
-  Command5->setText(QStringLiteral("Tallózás..."));
+  Command5 = PushButton(Frame1, "Command5", TwipsRect(4200, 3120, 1455, 375),
+                        QStringLiteral("Tallózás..."));
   Command6 =
       PictureButton(Frame1, "Command6", TwipsRect(720, 3600, 1815, 735), QStringLiteral("Start"));
   Command6->setEnabled(false);
@@ -184,6 +207,10 @@ void Form1::AttachBehaviour() {
     Frame4->hide();
   });
   connect(Command2, &QPushButton::clicked, this, &Form1::Exit);
+  connect(Command4, &QPushButton::clicked, this, [this] {
+    ShowProgramHelp(module1_.HelpViewer, *services_.prompts, services_.programFolder,
+                    HandleOf(this));
+  });
   new CellEditor(*this);
   new SingleMeasurement(*this);
   new SeriesMode(*this);

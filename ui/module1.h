@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "datafile/sta.h"
+#include "help/html_help.h"
 #include "model/model_state.h"
 
 namespace meresszim {
@@ -24,6 +26,7 @@ struct Module1 {
   QString DataFileName;                // the path the last file dialog returned
   std::int16_t FirstFactorColumn = 0;  // -9999 after a cancelled column choice
   QString HelpFile;  // the program's help file, with the topic shown when none is asked for
+  std::unique_ptr<HTMLHelp> HelpViewer;  // made at the first "Súgó", then reused
 
   bool FileIsOpen() const { return OpenFile != OpenDataFile::None; }
   void KeepOpenFile(StaHandle handle, OpenDataFile kind) {
