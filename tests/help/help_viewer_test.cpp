@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include "help/help_viewer.h"
@@ -50,6 +51,9 @@ TEST_F(HelpViewerTest, ProgramHelpOpensAtItsStartTopicThroughTheHelpClass) {
   EXPECT_TRUE(window->TopicText().contains(
       QStringLiteral("A program a kísérlettervezés tanulásához készült.")));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Mérések szimulációja – Súgó"));
+  auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("TopicBrowser"));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->toHtml().contains(QStringLiteral("#1f3f73"))) << "the stylesheet is read";
 }
 
 TEST_F(HelpViewerTest, ProgramHelpHasItsContentsAndIndex) {
