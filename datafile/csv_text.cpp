@@ -160,7 +160,8 @@ Status ReadRows(RowReader& reader, char separator, CsvContent& content) {
 }
 
 bool NeedsQuotes(std::string_view name) {
-  return name.empty() || name.find_first_of(",;\"\r\n") != std::string_view::npos;
+  return name.empty() || name.find_first_of(",;\"\r\n") != std::string_view::npos ||
+         name.starts_with(kByteOrderMark);
 }
 
 void AppendName(std::string& text, std::string_view name) {

@@ -8,7 +8,8 @@
 // row is one blank cell (one variable) or a case without cells (no variables). Names longer than
 // 9 characters are cut. A UTF-8 byte-order mark at the start is skipped.
 // Writing: ',' and a decimal dot, numbers in their shortest exact form, "\n" after every row;
-// names that hold a separator, a quote or a line end, and empty names, are quoted.
+// names that hold a separator, a quote or a line end, or start like a byte-order mark, and empty
+// names, are quoted.
 
 #include <cstdint>
 #include <string>
