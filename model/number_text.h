@@ -8,11 +8,14 @@
 namespace meresszim {
 
 // Reads a dot or a comma as the decimal separator (see the rewriting rules in the .cpp); gives
-// nothing when the text is not a number. Callers read nothing as 0.
+// nothing when the text is not a number. Callers read nothing as 0. After the rewriting a number
+// is: blanks, an optional sign, digits, optionally the separator and digits, optionally an
+// exponent (e or E, optional sign, digits), blanks; and its magnitude fits a double.
 std::optional<double> ParseNumber(std::string_view text, char decimalSeparator);
 
-// At most 15 significant digits, no trailing zeros, no separator for whole numbers, exponent
-// form for very large or very small magnitudes.
+// At most 15 significant digits, no trailing zeros, no separator for whole numbers, -0 as 0.
+// Magnitudes from 1e-5 up to below 1e15 are written out, others as 1,5E-06 or 2E+15.
+// ParseNumber reads every such text back.
 std::string NumberText(double value, char decimalSeparator);
 
 }  // namespace meresszim
