@@ -26,8 +26,18 @@ Outcome<DataFile> DataFile::Open(const std::string& path) {
                   std::move(loaded.value().table), loaded.value().disk);
 }
 
-Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, std::int32_t cases) {
-  const Format& format = FormatFor(path);
+namespace {
+
+// A whole new file at path, in place.
+struct NewFile {
+  UniqueFd fd;
+  std::optional<mode_t> mode;  // of the file it replaced
+  DiskState disk;
+};
+
+// Writes `table` as the whole content of path. A file already there is replaced once the new one
+// is complete, unless it is open elsewhere (locked) or read-only.
+Outcome<NewFile> WriteNewFile(const std::string& path, const Table& table, bool closing) {
   // Held until the new file is in place, so that nobody opens the old one meanwhile.
   Outcome<LockedFile> existing = OpenLocked(path, true);
   if (!existing.ok()) return existing.failure();
@@ -35,13 +45,28 @@ Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, s
   const bool replacing = static_cast<bool>(existing.value().fd);
   const std::optional<mode_t> mode =
       replacing ? std::optional<mode_t>(existing.value().mode) : std::nullopt;
-  Table table(vars, cases);
-  Encoded encoded = format.Encode(table, false);
+  Encoded encoded = FormatFor(path).Encode(table, closing);
   Outcome<Replacement> replaced = ReplaceFile(path, encoded.bytes, mode, !replacing);
   if (!replaced.ok()) return replaced.failure();
   if (replaced.value().folderSync) return *replaced.value().folderSync;
-  return DataFile(path, format, std::move(replaced.value().fd), mode, false, std::move(table),
-                  encoded.disk);
+  return NewFile{std::move(replaced.value().fd), mode, encoded.disk};
+}
+
+}  // namespace
+
+Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, std::int32_t cases) {
+  Table table(vars, cases);
+  Outcome<NewFile> written = WriteNewFile(path, table, false);
+  if (!written.ok()) return written.failure();
+  NewFile& file = written.value();
+  return DataFile(path, FormatFor(path), std::move(file.fd), file.mode, false, std::move(table),
+                  file.disk);
+}
+
+Status DataFile::SaveAs(const std::string& path) const {
+  Outcome<NewFile> written = WriteNewFile(path, table_, true);
+  if (!written.ok()) return written.failure();
+  return std::nullopt;
 }
 
 void DataFile::SetCell(std::int32_t var, std::int32_t caseNo, double value) {

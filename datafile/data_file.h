@@ -38,6 +38,10 @@ class DataFile {
   void AddCases(std::int32_t after, std::int32_t count);
   void DeleteCases(std::int32_t first, std::int32_t last);
 
+  // Writes the contents, with every change so far, as a whole new file at path in the format of
+  // its name, all or nothing, as Create does; this file stays as it is.
+  Status SaveAs(const std::string& path) const;
+
   // Writes every change made so far; `closing` for the last write before the file is let go.
   // After a failure the file on disk is as the last successful write left it.
   Status Commit(bool closing);

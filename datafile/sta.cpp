@@ -70,6 +70,8 @@ Failure NoSuchCase(std::int32_t caseNo, std::int32_t cases) {
                      std::to_string(cases) + ").");
 }
 
+Failure NoPath() { return BadArgument("Hiányzik a fájl neve."); }
+
 Failure NoPointer() { return BadArgument("Hiányzik a név vagy az érték helye (üres mutató)."); }
 
 Failure TooLarge() {
@@ -116,7 +118,7 @@ StaHandle Register(Outcome<DataFile> opened) {
 template <typename Opening>
 StaHandle OpenWith(const char* path, Opening opening) {
   if (path == nullptr || *path == '\0') {
-    Fail(BadArgument("Hiányzik a fájl neve."));
+    Fail(NoPath());
     return 0;
   }
   try {
@@ -265,6 +267,13 @@ StaStatus StaSetVarName(StaHandle file, std::int16_t var, const char* name) {
     }
     open.SetName(var, name);
     return kSuccess;
+  });
+}
+
+StaStatus StaSaveFileAs(StaHandle file, const char* path) {
+  return WithFile(file, [&](DataFile& open) {
+    if (path == nullptr || *path == '\0') return Fail(NoPath());
+    return Report(open.SaveAs(path));
   });
 }
 

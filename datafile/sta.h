@@ -56,6 +56,12 @@ StaStatus StaGetVarName(StaHandle file, std::int16_t var, char* name);
 // Names of up to 8 characters; a longer name is refused (StaFailure::BadArgument).
 StaStatus StaSetVarName(StaHandle file, std::int16_t var, const char* name);
 
+// Writes the open file's contents, with every change so far, as a new whole file at path, in
+// the format of path's extension, as StaCreateFile writes a file (all or nothing; an existing
+// file is replaced unless it is open or read-only). The open file and its handle stay as they
+// are. Names longer than 8 characters that a .csv file brought are kept.
+StaStatus StaSaveFileAs(StaHandle file, const char* path);
+
 // What kind of failure the last failing operation of this thread met: the window words a locked
 // file, a file that is not a data file of ours, and a failed read or write differently.
 enum class StaFailure { None, Locked, NotDataFile, Io, BadArgument };

@@ -215,6 +215,21 @@ TEST_P(StaApiTest, ExistingFileThatIsOpenIsNotReplaced) {
   EXPECT_EQ(ReadContents(Path()), (Contents{{"A"}, {{1}}}));
 }
 
+TEST_P(StaApiTest, SaveAsWritesACopyInTheOtherFormatAndKeepsTheOriginal) {
+  const std::string csv = folder_.File("nine.csv");
+  testing::WriteBytes(csv, "NINECHARS,B\n1.5,\n");
+  const StaHandle file = StaOpenFile(csv.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  ASSERT_EQ(StaSetData(file, 2, 1, 4), 0);
+  ASSERT_EQ(StaSaveFileAs(file, Path().c_str()), 0) << StaLastError();
+  EXPECT_NE(StaSaveFileAs(file, csv.c_str()), 0) << "the open file itself is locked";
+  EXPECT_EQ(StaLastFailure(), StaFailure::Locked);
+  EXPECT_NE(StaSaveFileAs(file, nullptr), 0);
+  ASSERT_EQ(StaCloseFile(file), 0);
+  EXPECT_EQ(ReadContents(Path()), (Contents{{"NINECHARS", "B"}, {{1.5, 4}}}));
+  EXPECT_EQ(ReadContents(csv), (Contents{{"NINECHARS", "B"}, {{1.5, 4}}}));
+}
+
 TEST(StaFormatChoiceTest, ExtensionChoosesTheFormatInAnyCase) {
   TempFolder folder;
   testing::WriteContents(folder.File("a.CSV"), {{"A"}, {{1.5}}});
