@@ -9,6 +9,8 @@ namespace {
 constexpr std::array kCommands = {
     Command{"measure", "measure [--definition FILE] [VALUE...]", RunMeasureCommand},
     Command{"series", "series [--definition FILE] [--first-column K] FILE", RunSeriesCommand},
+    Command{"convert", "convert IN OUT", RunConvertCommand},
+    Command{"show", "show FILE", RunShowCommand},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -21,6 +21,8 @@ struct Command {
 // The commands, in the order --help lists them. Each lives in a cli_*.cpp file of its own.
 int RunMeasureCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunSeriesCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunShowCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Runs the command named by args[0]; --help and --version too. Returns nothing when args do not
 // name a command, so that the caller starts the window.
