@@ -1,0 +1,33 @@
+#pragma once
+// Data files and experiments for the window's tests, on top of the data-file tests' helpers:
+// paths as std::filesystem::path, and the experiment of a definition among the test fixtures.
+
+#include <filesystem>
+#include <string>
+
+#include "model/model_state.h"
+#include "tests/datafile/datafile_test_support.h"
+
+namespace meresszim::testing {
+
+// A data file's content: its variable names and, per case, one value per variable; a blank cell
+// is StaMissingValue(). Compared with blank cells equal.
+using DataTable = Contents;
+
+inline std::filesystem::path operator/(const TempFolder& folder, const std::string& name) {
+  return std::filesystem::path(folder.path()) / name;
+}
+
+// Writes table to path through the data-file library (the format follows the extension).
+inline void WriteDataFile(const std::filesystem::path& path, const DataTable& table) {
+  WriteContents(path.string(), table);
+}
+inline DataTable ReadDataFile(const std::filesystem::path& path) {
+  return ReadContents(path.string());
+}
+
+// The experiment of a definition among the test fixtures ("definition_plain.txt"), or the
+// built-in one for an empty name; fails the test when it does not load.
+ModelState TestExperiment(const std::string& fixture = {});
+
+}  // namespace meresszim::testing
