@@ -1,0 +1,172 @@
+// meresszim series, end to end through the command line with captured streams: the design files
+// that run, the ones refused with a reason, and the file left unchanged by every refusal.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "datafile/sta.h"
+#include "tests/ui/design_file.h"
+
+namespace meresszim {
+namespace {
+
+using testing::DataTable;
+using ::testing::HasSubstr;
+using testing::ReadDataFile;
+using testing::WriteDataFile;
+
+const std::string kPlain = MERESSZIM_FIXTURES_DIR "/../ui/fixtures/definition_plain.txt";
+const std::string kSqrt = MERESSZIM_FIXTURES_DIR "/../ui/fixtures/definition_sqrt.txt";
+constexpr double kAtStartValues = 765.4834;  // the plain experiment at x = 13, 250, 42
+
+struct CommandRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandRun Series(Arguments args) {
+  args.insert(args.begin(), "series");
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::optional<int> status = RunCommandLine(args, out, err);
+  return {status.value_or(-1), out.str(), err.str()};
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SeriesCommand : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::string Design(const DataTable& table) {
+    const auto path = folder_ / ("design" + GetParam());
+    WriteDataFile(path, table);
+    return path.string();
+  }
+
+  testing::TempFolder folder_;
+};
+
+TEST_P(SeriesCommand, RunsAFileThatHoldsExactlyTheFactors) {
+  const std::string path = Design({{"A", "B", "C"}, {{13, 250, 42}, {240, 490, 100}}});
+  const CommandRun run = Series({"--definition", kPlain, path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2 eset szimulálva.\n");
+  EXPECT_EQ(run.err, "");
+  const DataTable after = ReadDataFile(path);
+  EXPECT_EQ(after.names, (std::vector<std::string>{"A", "B", "C", "EREDMENY"}));
+  EXPECT_NEAR(after.cases.at(0).at(3), kAtStartValues, 1e-4);
+}
+
+TEST_P(SeriesCommand, ReadsTheFactorsFromTheFirstColumnGiven) {
+  const std::string path =
+      Design({{"Run", "Block", "A", "B", "C"}, {{1, 7, 13, 250, 42}, {2, 7, 13, 250, 42}}});
+  const CommandRun run = Series({"--first-column", "3", "--definition", kPlain, path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2 eset szimulálva.\n");
+  const DataTable after = ReadDataFile(path);
+  ASSERT_EQ(after.names.size(), 6u);
+  EXPECT_NEAR(after.cases.at(1).at(5), kAtStartValues, 1e-4);
+}
+
+TEST_P(SeriesCommand, AFileWithoutCasesGetsTheVariable) {
+  const std::string path = Design({{"A", "B", "C"}, {}});
+  const CommandRun run = Series({path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "0 eset szimulálva.\n");
+  EXPECT_EQ(ReadDataFile(path).names.back(), "EREDMENY");
+}
+
+struct Refusal {
+  const char* what;
+  DataTable design;
+  Arguments options;
+  const char* reason;
+};
+
+const Refusal kRefusals[] = {
+    {"more variables than factors",
+     {{"A", "B", "C", "D"}, {{13, 250, 42, 0}}},
+     {},
+     "--first-column"},
+    {"fewer variables than factors", {{"A", "B"}, {{13, 250}}}, {}, "--first-column"},
+    {"a first column too far right",
+     {{"A", "B", "C", "D"}, {{13, 250, 42, 0}}},
+     {"--first-column", "3"},
+     "legfeljebb 2"},
+    {"a first column that is no number",
+     {{"A", "B", "C"}, {{13, 250, 42}}},
+     {"--first-column", "x"},
+     "--first-column"},
+    {"a first column of 0",
+     {{"A", "B", "C"}, {{13, 250, 42}}},
+     {"--first-column", "0"},
+     "--first-column"},
+    {"a value out of range", {{"A", "B", "C"}, {{13, 250, 42}, {13, 500, 42}}}, {}, "2. eset x2"},
+    {"a blank value", {{"A", "B", "C"}, {{13, 250, 42}, {-1, 250, 42}}}, {}, "2. eset x1"},
+    {"a case without a result",
+     {{"A", "B", "C"}, {{240, 210, 0}, {13, 250, 42}}},
+     {"--definition", kSqrt},
+     "2. eset"},
+    {"an unknown option", {{"A", "B", "C"}, {{13, 250, 42}}}, {"--fast"}, "--fast"},
+};
+
+TEST_P(SeriesCommand, RefusesWithAReasonAndLeavesTheFileAsItWas) {
+  for (const Refusal& refusal : kRefusals) {
+    DataTable design = refusal.design;
+    for (auto& values : design.cases) {
+      for (double& x : values) {
+        if (x == -1) x = StaMissingValue();
+      }
+    }
+    const std::string path = Design(design);
+    const std::string before = Bytes(path);
+    Arguments args = refusal.options;
+    args.push_back(path);
+    const CommandRun run = Series(args);
+    EXPECT_EQ(run.status, kExitBadInput) << refusal.what;
+    EXPECT_EQ(run.out, "") << refusal.what;
+    EXPECT_THAT(run.err, HasSubstr(refusal.reason)) << refusal.what;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << refusal.what;
+    EXPECT_EQ(Bytes(path), before) << refusal.what;
+  }
+}
+
+TEST_P(SeriesCommand, RefusesAFileThatIsOpenElsewhere) {
+  const std::string path = Design({{"A", "B", "C"}, {{13, 250, 42}}});
+  const StaHandle held = StaOpenFile(path.c_str());
+  ASSERT_NE(held, 0);
+  const CommandRun run = Series({path});
+  StaCloseFile(held);
+  EXPECT_EQ(run.status, kExitBadInput);
+  EXPECT_THAT(run.err, HasSubstr("nem nyitható meg"));
+  EXPECT_EQ(ReadDataFile(path).names.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SeriesCommand, ::testing::Values(".sta", ".csv"),
+                         [](const auto& info) { return info.param.substr(1); });
+
+TEST(SeriesCommandLine, RefusesAMissingFileAndAMissingName) {
+  const CommandRun missing = Series({"/nonexistent/design.sta"});
+  EXPECT_EQ(missing.status, kExitBadInput);
+  EXPECT_THAT(missing.err, HasSubstr("nem nyitható meg"));
+  const CommandRun noName = Series({});
+  EXPECT_EQ(noName.status, kExitBadInput);
+  EXPECT_THAT(noName.err, HasSubstr("tervfájl"));
+}
+
+TEST(SeriesCommandLine, ExplainsItself) {
+  const CommandRun run = Series({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("--first-column K"));
+}
+
+}  // namespace
+}  // namespace meresszim
