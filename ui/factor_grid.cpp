@@ -97,6 +97,7 @@ void SetUpFactorGrid(QTableWidget& grid) {
   grid.setRowCount(1);
   grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid.setCornerButtonEnabled(false);
+  grid.setTabKeyNavigation(false);  // Tab leaves the grid for the next control
   new CornerCaption(*grid.findChild<QAbstractButton*>());
   for (QHeaderView* header : {grid.horizontalHeader(), grid.verticalHeader()}) {
     header->setSectionResizeMode(QHeaderView::Fixed);
