@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 
@@ -432,6 +433,24 @@ TEST(SeriesRunInWindow, ACaseWithoutAResultLeavesTheFileAsItWas) {
   EXPECT_FALSE(window.module1().FileIsOpen());
   EXPECT_FALSE(window.form().Command6->isEnabled());
   EXPECT_EQ(Bytes(path), before);
+}
+
+TEST_F(SeriesWindow, AFailedWriteAtTheEndOfTheRunIsReportedAndTheFileIsAsItWas) {
+  const DataTable design{{"A", "B", "C"}, {{13, 250, 42}}};
+  const auto path = Design(design);
+  Browse(path);
+  ExpectLoaded(path);
+  ScriptedIo io;
+  io.FailAt(1, ENOSPC);
+  {
+    datafile::ScopedFileIo failing(io);
+    Start();
+  }
+  ASSERT_EQ(prompts().messages().size(), 1u);
+  EXPECT_EQ(prompts().messages()[0].title, QStringLiteral("Fájlkezelési hiba"));
+  EXPECT_TRUE(window_.LastMessageText().startsWith(QStringLiteral("Az eredmények mentése NEM")));
+  ExpectNothingOpen(path);
+  EXPECT_EQ(ReadDataFile(path), design);
 }
 
 // Records the widths that the bar takes while it is shown, and the paint events it gets.
