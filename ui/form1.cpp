@@ -115,6 +115,14 @@ Form1::Form1(Module1& module1, WindowServices services)
   AttachBehaviour();
 }
 
+Form1::~Form1() {
+  // The behaviour classes watch the controls: they go first, while the window is still whole.
+  const QObjectList children = this->children();
+  for (QObject* child : children) {
+    if (!child->isWidgetType()) delete child;
+  }
+}
+
 void Form1::CreateWindowControls() {
   Option1 = Place<QRadioButton>(this, "Option1", TwipsRect(120, 0, 2175, 375));
   Option1->setText(QStringLiteral("Egyedi mérés szimulációja"));

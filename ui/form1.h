@@ -27,6 +27,7 @@ class Form1 final : public QWidget {
   // fills the series frame's texts, stacks the two frames and narrows the window to one frame.
   // Then attaches the behaviour of the controls. Not shown yet.
   Form1(Module1& module1, WindowServices services);
+  ~Form1() override;
 
   Module1& module1() const { return module1_; }
   const WindowServices& services() const { return services_; }
