@@ -69,6 +69,7 @@ std::span<const double> Table::Cases(std::int32_t first, std::int32_t last) cons
 }
 
 std::int32_t Table::LastFilledCase(std::int32_t floor) const {
+  if (vars_ == 0) return floor;  // cases without variables hold nothing
   for (std::int32_t caseNo = cases_; caseNo > floor; --caseNo) {
     const auto row = Cases(caseNo, caseNo);
     if (!std::all_of(row.begin(), row.end(), IsBlankCell)) return caseNo;

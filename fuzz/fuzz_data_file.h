@@ -19,7 +19,8 @@ inline bool SameTable(const datafile::Table& a, const datafile::Table& b) {
   const auto right = b.Cases(1, b.cases());
   for (std::size_t k = 0; k < left.size(); ++k) {
     const bool bothBlank = datafile::IsBlankCell(left[k]) && datafile::IsBlankCell(right[k]);
-    if (!bothBlank && std::bit_cast<std::uint64_t>(left[k]) != std::bit_cast<std::uint64_t>(right[k])) {
+    if (!bothBlank &&
+        std::bit_cast<std::uint64_t>(left[k]) != std::bit_cast<std::uint64_t>(right[k])) {
       return false;
     }
   }
