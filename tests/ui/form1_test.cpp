@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -92,6 +93,10 @@ TEST(Form1Start, OneFrameWideWithTheFramesStacked) {
   EXPECT_EQ(Twips(*form.MSFlexGrid1), QRect(240, 720, 5655, 2295));
   EXPECT_EQ(Twips(*form.Command1), QRect(4440, 3360, 1455, 735));
   EXPECT_EQ(Twips(*form.Command2), QRect(4080, 5280, 1815, 375));
+  EXPECT_EQ(Twips(*form.Command4), QRect(1920, 5280, 1815, 375));
+  const QPoint offCentre =
+      form.frameGeometry().center() - form.screen()->availableGeometry().center();
+  EXPECT_LE(offCentre.manhattanLength(), 4);  // centred, to the window frame's pixels
   EXPECT_EQ(form.Text4->parentWidget(), form.Frame4);
   EXPECT_EQ(form.Label4->parentWidget(), form.Frame2);
 }
