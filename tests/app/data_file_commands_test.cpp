@@ -14,10 +14,9 @@ namespace {
 
 using testing::Contents;
 using ::testing::HasSubstr;
+using testing::kBlank;
 using ::testing::MatchesRegex;
 using testing::TempFolder;
-
-constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
 
 struct CommandRun {
   int status;

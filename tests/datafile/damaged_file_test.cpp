@@ -18,9 +18,8 @@ namespace {
 namespace layout = datafile::sta_format;
 using testing::Contents;
 using ::testing::HasSubstr;
+using testing::kBlank;
 using testing::TempFolder;
-
-constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
 
 // Opens path expecting a refusal as "not a data file"; returns the reason.
 std::string RefusalOf(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class TempFolder {
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// A blank cell in Contents.
+inline constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
 
 // What a data file holds, read through the library; blank cells as NaN, compared as blank.
 struct Contents {

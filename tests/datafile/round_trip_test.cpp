@@ -11,8 +11,7 @@ namespace meresszim {
 namespace {
 
 using testing::Contents;
-
-constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
+using testing::kBlank;
 
 struct RoundTrip {
   const char* name;

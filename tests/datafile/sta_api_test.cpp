@@ -14,10 +14,9 @@ namespace {
 
 using testing::Contents;
 using ::testing::HasSubstr;
+using testing::kBlank;
 using testing::ReadContents;
 using testing::TempFolder;
-
-constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
 
 class StaApiTest : public ::testing::TestWithParam<const char*> {
  protected:
