@@ -23,9 +23,8 @@ struct Module1 {
   double LastResult = 0.0;
   StaHandle DataFileHandle = 0;  // valid only while a file is open
   OpenDataFile OpenFile = OpenDataFile::None;
-  QString DataFileName;                // the path the last file dialog returned
-  std::int16_t FirstFactorColumn = 0;  // -9999 after a cancelled column choice
-  QString HelpFile;  // the program's help file, with the topic shown when none is asked for
+  QString DataFileName;                  // the path the last file dialog returned
+  std::int16_t FirstFactorColumn = 0;    // -9999 after a cancelled column choice
   std::unique_ptr<HTMLHelp> HelpViewer;  // made at the first "Súgó", then reused
 
   bool FileIsOpen() const { return OpenFile != OpenDataFile::None; }

@@ -1,6 +1,5 @@
 #include "ui/startup.h"
 
-#include <QDir>
 #include <QScreen>
 #include <QTableWidget>
 
@@ -27,11 +26,9 @@ void FillFactorGrid(Form1& form, const Module1& module1) {
 
 Result<std::unique_ptr<Program>> Main(const ExperimentLoader& loadExperiment,
                                       WindowServices services) {
-  const QString helpFile = QDir(services.programFolder).filePath(QStringLiteral("Sugo.chm"));
   Prompts& prompts = *services.prompts;
   auto program = std::make_unique<Program>(std::move(services));
   Module1& module1 = program->module1;
-  module1.HelpFile = helpFile + QStringLiteral("::/WhatTopic.txt");
 
   // The whole definition is read and checked before the window shows, so that a refused one
   // stops the program before any window appears.
