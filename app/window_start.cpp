@@ -26,6 +26,7 @@ int RunWindow(int& argc, char** argv, const Arguments& args) {
   if (!path) return FailCommand(std::cerr, path.error(), kExitBadInput);
 
   QApplication application(argc, argv);
+  QApplication::setFont(Form1::DesignFont());  // the message boxes speak as the window does
   DialogPrompts prompts;
   ClockSeededRandom random;
   const WindowServices services{&prompts, &random, QCoreApplication::applicationDirPath()};

@@ -95,6 +95,12 @@ char DetectDecimalSeparator(QLineEdit& text1) {
 
 }  // namespace
 
+QFont Form1::DesignFont() {
+  QFont font(QString::fromLatin1(kFontFamily));
+  font.setPixelSize(kFontPixels);
+  return font;
+}
+
 Form1::Form1(Module1& module1, WindowServices services)
     : module1_(module1), services_(std::move(services)) {
   setObjectName(QStringLiteral("Form1"));
@@ -102,9 +108,7 @@ Form1::Form1(Module1& module1, WindowServices services)
   setWindowIcon(Picture(QStringLiteral("meresszim"), {16, 32, 48}));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  QFont designFont(QString::fromLatin1(kFontFamily));
-  designFont.setPixelSize(kFontPixels);
-  setFont(designFont);
+  setFont(DesignFont());
   setFixedSize(Px(kDesignedWidth), Px(kHeight));
 
   CreateWindowControls();

@@ -29,6 +29,9 @@ class Form1 final : public QWidget {
   Form1(Module1& module1, WindowServices services);
   ~Form1() override;
 
+  // The font the window's texts are sized for.
+  static QFont DesignFont();
+
   Module1& module1() const { return module1_; }
   const WindowServices& services() const { return services_; }
 
