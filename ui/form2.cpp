@@ -18,7 +18,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(TwipsRect(2640, top, 1215, 375));
-  button->setAutoDefault(false);
   return button;
 }
 
