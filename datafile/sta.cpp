@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "datafile/data_file.h"
 #include "datafile/sta_format.h"
