@@ -43,7 +43,9 @@ StaHandle CreateResultFile(const std::string& path) {
   const StaHandle file = StaCreateFile(4, 1, path.c_str());
   EXPECT_NE(file, 0) << StaLastError();
   for (std::int16_t var = 1; var <= 3; ++var) {
-    EXPECT_EQ(StaSetVarName(file, var, ("X" + std::to_string(var)).c_str()), 0);
+    std::string name = "X";
+    name += std::to_string(var);
+    EXPECT_EQ(StaSetVarName(file, var, name.c_str()), 0);
   }
   EXPECT_EQ(StaSetVarName(file, 4, "EREDMENY"), 0);
   return file;

@@ -15,8 +15,9 @@ PromptAnswer ScriptedPrompts::ShowMessage(const MessageRequest& request) {
 std::optional<QString> ScriptedPrompts::ChooseFile(const FileRequest& request) {
   fileRequests_.push_back(request);
   if (files_.empty()) return std::nullopt;
-  std::optional<QString> path = files_.front();
+  const QString path = files_.front();
   files_.pop_front();
+  if (path.isEmpty()) return std::nullopt;
   return path;
 }
 

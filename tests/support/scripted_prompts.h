@@ -1,7 +1,7 @@
 #pragma once
 // Prompts for tests: answers come from a queue primed by the test, and every request is kept so
 // that the test can read back what was shown. An unprimed message is answered Ok (or No for a
-// question); an unprimed file dialog counts as cancelled.
+// question); an unprimed file dialog, or one primed with an empty path, counts as cancelled.
 
 #include <deque>
 #include <vector>
@@ -13,7 +13,7 @@ namespace meresszim::testing {
 class ScriptedPrompts final : public Prompts {
  public:
   void QueueAnswer(PromptAnswer answer) { answers_.push_back(answer); }
-  void QueueFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
+  void QueueFile(QString path) { files_.push_back(std::move(path)); }
 
   PromptAnswer ShowMessage(const MessageRequest& request) override;
   std::optional<QString> ChooseFile(const FileRequest& request) override;
@@ -24,7 +24,7 @@ class ScriptedPrompts final : public Prompts {
 
  private:
   std::deque<PromptAnswer> answers_;
-  std::deque<std::optional<QString>> files_;
+  std::deque<QString> files_;
   std::vector<MessageRequest> messages_;
   std::vector<FileRequest> fileRequests_;
 };

@@ -83,8 +83,7 @@ class SeriesWindow : public ::testing::Test {
   void Browse(const std::optional<std::filesystem::path>& path,
               std::vector<DialogStep> steps = {}) {
     prompts().Clear();
-    prompts().QueueFile(path ? std::optional(QString::fromStdString(path->string()))
-                             : std::nullopt);
+    prompts().QueueFile(path ? QString::fromStdString(path->string()) : QString());
     dialogShowings_ = 0;
     PlayInDialog(std::move(steps));
     form().Command5->click();
