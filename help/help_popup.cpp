@@ -41,8 +41,8 @@ HelpPopup::HelpPopup(const QString& text, const HH_POPUP& popup, QWidget* owner)
   move(popup.pt);
 }
 
-QFont PopupFont(const QString& specification) {
-  QStringList parts = specification.split(QLatin1Char(','));
+QFont PopupFont(const QString& fontText) {
+  QStringList parts = fontText.split(QLatin1Char(','));
   QFont font;
   if (!parts.value(0).trimmed().isEmpty()) font.setFamily(parts.value(0).trimmed());
   bool isNumber = false;

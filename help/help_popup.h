@@ -18,8 +18,8 @@ class HelpPopup final : public QLabel {
   HelpPopup(const QString& text, const HH_POPUP& popup, QWidget* owner);
 };
 
-// The font of a specification "face, size, charset, style words" (Bold, Italic, Underline).
-QFont PopupFont(const QString& specification);
+// The font that a text "face, size, charset, style words" (Bold, Italic, Underline).
+QFont PopupFont(const QString& fontText);
 
 // The texts of a popup text file by number; entries without a numeric id are skipped.
 std::map<std::uint32_t, QString> ParsePopupTexts(const QString& text);

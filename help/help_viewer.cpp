@@ -23,14 +23,14 @@ HelpViewer::HelpViewer(Prompts& prompts, LinkOpener openOutside)
 HelpViewer::~HelpViewer() { CloseAll(); }
 
 HelpViewer::FileSpecification HelpViewer::Split(const QString& file) {
-  FileSpecification specification;
+  FileSpecification parts;
   qsizetype window = file.lastIndexOf(QLatin1Char('>'));
   QString rest = window < 0 ? file : file.left(window);
-  if (window >= 0) specification.windowType = file.mid(window + 1).trimmed();
+  if (window >= 0) parts.windowType = file.mid(window + 1).trimmed();
   qsizetype inner = rest.indexOf(QLatin1String("::"));
-  specification.path = inner < 0 ? rest : rest.left(inner);
-  if (inner >= 0) specification.inner = rest.mid(inner + 2);
-  return specification;
+  parts.path = inner < 0 ? rest : rest.left(inner);
+  if (inner >= 0) parts.inner = rest.mid(inner + 2);
+  return parts;
 }
 
 std::vector<HelpViewerWindow*> HelpViewer::Windows() const {

@@ -1,9 +1,9 @@
 #pragma once
-// The call into the help viewer (HtmlHelpA): an owner window, a file specification, a command
+// The call into the help viewer (HtmlHelpA): an owner window, a file argument, a command
 // and one datum. The commands and records keep the names of the HTML Help interface; texts
 // that the interface passes as a null pointer are "absent" here (an empty optional).
 //
-// File specification: a help file path, optionally followed by "::/" and a file inside it
+// File argument: a help file path, optionally followed by "::/" and a file inside it
 // (the popup text file) and by ">" and a window type name.
 
 #include <QMargins>
@@ -75,7 +75,7 @@ class HelpViewerApi {
   virtual ~HelpViewerApi() = default;
   // The handle of the window the viewer used (a viewer window or a popup); 0 when it opened
   // nothing. Returns at once: the windows it opens are not modal. An absent file
-  // specification is the null text of the interface.
+  // argument is the null text of the interface.
   virtual WindowHandle HtmlHelpA(WindowHandle owner, const std::optional<QString>& file,
                                  HelpCommand command, const HelpDatum& datum) = 0;
 };

@@ -52,12 +52,12 @@ HH_POPUP HTMLHelp::PopupRecord() {
 QString HTMLHelp::PopupFontSpecification() {
   if (m_HHPopupTextFont.isEmpty()) m_HHPopupTextFont = kDefaultPopupFont;
   if (m_HHPopupTextSize.isEmpty()) m_HHPopupTextSize = kDefaultPopupSize;
-  QString specification =
+  QString fontText =
       m_HHPopupTextFont + QStringLiteral(", ") + m_HHPopupTextSize + QStringLiteral(", ascii, ");
-  if (m_HHPopupTextBold) specification += QStringLiteral("Bold ");
-  if (m_HHPopupTextItalic) specification += QStringLiteral("Italic ");
-  if (m_HHPopupTextUnderline) specification += QStringLiteral("Underline");
-  return specification;
+  if (m_HHPopupTextBold) fontText += QStringLiteral("Bold ");
+  if (m_HHPopupTextItalic) fontText += QStringLiteral("Italic ");
+  if (m_HHPopupTextUnderline) fontText += QStringLiteral("Underline");
+  return fontText;
 }
 
 void HTMLHelp::ResetPopupStyle() {

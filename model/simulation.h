@@ -7,8 +7,7 @@
 
 namespace meresszim {
 
-double ToCodedValue(double value, double lower, double upper, double codedLower,
-                    double codedUpper);
+double ToCodedValue(double value, double lower, double upper, double codedLower, double codedUpper);
 
 // 50 uniform draws, each after a re-seed, summed as a 4-byte real: mean + sigma * (S - 25) / √5.
 double NormalNoise(double mean, double sigma, RandomSource& random);

@@ -28,8 +28,9 @@ struct BadDesignValue {
 
 // Checks the open design file whose factor j (1..n) is variable firstFactorColumn + j. A value
 // passes when FactorMin(j) <= x <= FactorMax(j); a blank cell (the library reads a cell that
-// holds no number as blank) and a cell that cannot be read fail. Returns the first value that fails, or nothing when all passed.
-// Reports progress after each value that passed (c × n steps in all). Reads only.
+// holds no number as blank) and a cell that cannot be read fail. Returns the first value that
+// fails, or nothing when all passed. Reports progress after each value that passed (c × n steps in
+// all). Reads only.
 std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState& model,
                                                 std::int16_t firstFactorColumn,
                                                 const ProgressReport& progress = {});

@@ -13,9 +13,9 @@ namespace meresszim {
 namespace {
 
 using testing::DataTable;
+using testing::ReadDataFile;
 using testing::RunInChild;
 using testing::ScriptedIo;
-using testing::ReadDataFile;
 using testing::TempFolder;
 using testing::WriteDataFile;
 
