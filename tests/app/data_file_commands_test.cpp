@@ -7,29 +7,19 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "tests/app/command_run.h"
 #include "tests/datafile/datafile_test_support.h"
 
 namespace meresszim {
 namespace {
 
+using testing::CommandRun;
 using testing::Contents;
 using ::testing::HasSubstr;
 using testing::kBlank;
 using ::testing::MatchesRegex;
+using testing::RunCommand;
 using testing::TempFolder;
-
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun Command(const Arguments& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const std::optional<int> status = RunCommandLine(args, out, err);
-  return {status.value_or(-1), out.str(), err.str()};
-}
 
 // One line of Hungarian on standard error, nothing on standard output, status 2.
 void ExpectRefusal(const CommandRun& run, const std::string& reason) {
@@ -46,19 +36,19 @@ const Contents kResults{
 TEST(ConvertCommandTest, StaToCsvAndBackKeepsNamesOrderValuesAndBlanks) {
   TempFolder folder;
   testing::WriteContents(folder.File("a.sta"), kResults);
-  const CommandRun toCsv = Command({"convert", folder.File("a.sta"), folder.File("b.csv")});
+  const CommandRun toCsv = RunCommand({"convert", folder.File("a.sta"), folder.File("b.csv")});
   EXPECT_EQ(toCsv.status, 0) << toCsv.err;
   EXPECT_EQ(toCsv.out, folder.File("b.csv") + ": 4 változó, 3 eset.\n");
   EXPECT_EQ(testing::ReadBytes(folder.File("b.csv")),
             "X1,X2,X3,EREDMENY\n120,350,50,765.4834\n13,,42,0.30000000000000004\n,,,-1e-300\n");
-  EXPECT_EQ(Command({"convert", folder.File("b.csv"), folder.File("c.sta")}).status, 0);
+  EXPECT_EQ(RunCommand({"convert", folder.File("b.csv"), folder.File("c.sta")}).status, 0);
   EXPECT_EQ(testing::ReadContents(folder.File("c.sta")), kResults);
 }
 
 TEST(ConvertCommandTest, SemicolonCsvBecomesOurCsv) {
   TempFolder folder;
   testing::WriteBytes(folder.File("in.csv"), "A;HOSSZUNEV\r\n1,5;2\r\n;-0,25\r\n");
-  ASSERT_EQ(Command({"convert", folder.File("in.csv"), folder.File("out.csv")}).status, 0);
+  ASSERT_EQ(RunCommand({"convert", folder.File("in.csv"), folder.File("out.csv")}).status, 0);
   EXPECT_EQ(testing::ReadBytes(folder.File("out.csv")), "A,HOSSZUNEV\n1.5,2\n,-0.25\n");
 }
 
@@ -66,7 +56,7 @@ TEST(ConvertCommandTest, ReplacesAnExistingOutput) {
   TempFolder folder;
   testing::WriteContents(folder.File("a.sta"), kResults);
   testing::WriteBytes(folder.File("b.csv"), "OLD\n1\n");
-  ASSERT_EQ(Command({"convert", folder.File("a.sta"), folder.File("b.csv")}).status, 0);
+  ASSERT_EQ(RunCommand({"convert", folder.File("a.sta"), folder.File("b.csv")}).status, 0);
   EXPECT_EQ(testing::ReadContents(folder.File("b.csv")), kResults);
 }
 
@@ -75,21 +65,22 @@ TEST(ConvertCommandTest, RefusesWithAReasonAndLeavesTheOutputAlone) {
   testing::WriteContents(folder.File("a.sta"), kResults);
   testing::WriteBytes(folder.File("bad.csv"), "A,B\n1,x\n");
   testing::WriteBytes(folder.File("out.csv"), "KEEP\n1\n");
-  ExpectRefusal(Command({"convert", folder.File("missing.sta"), folder.File("out.csv")}),
+  ExpectRefusal(RunCommand({"convert", folder.File("missing.sta"), folder.File("out.csv")}),
                 "nem létezik");
-  ExpectRefusal(Command({"convert", folder.File("bad.csv"), folder.File("out.csv")}),
+  ExpectRefusal(RunCommand({"convert", folder.File("bad.csv"), folder.File("out.csv")}),
                 "nem szám áll: „x”");
-  ExpectRefusal(Command({"convert", folder.File("a.sta"), folder.File("a.sta")}), "ugyanaz a fájl");
-  ExpectRefusal(Command({"convert", folder.File("a.sta"), folder.File("no/such/folder.csv")}),
+  ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("a.sta")}),
+                "ugyanaz a fájl");
+  ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("no/such/folder.csv")}),
                 "nem létezik");
-  ExpectRefusal(Command({"convert", folder.File("a.sta")}), "Két fájl nevét");
+  ExpectRefusal(RunCommand({"convert", folder.File("a.sta")}), "Két fájl nevét");
   EXPECT_EQ(testing::ReadBytes(folder.File("out.csv")), "KEEP\n1\n");
 }
 
 TEST(ShowCommandTest, PrintsAnAlignedTable) {
   TempFolder folder;
   testing::WriteContents(folder.File("a.sta"), kResults);
-  const CommandRun run = Command({"show", folder.File("a.sta")});
+  const CommandRun run = RunCommand({"show", folder.File("a.sta")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "Eset   X1   X2  X3  EREDMENY\n"
@@ -102,18 +93,18 @@ TEST(ShowCommandTest, PrintsAnAlignedTable) {
 TEST(ShowCommandTest, AccentedNamesLineUpAndEmptyFilesShowTheirNames) {
   TempFolder folder;
   testing::WriteBytes(folder.File("a.csv"), "HŐFOK,Ű\n1.25,\n");
-  EXPECT_EQ(Command({"show", folder.File("a.csv")}).out,
+  EXPECT_EQ(RunCommand({"show", folder.File("a.csv")}).out,
             "Eset  HŐFOK  Ű\n"
             "   1   1.25\n");
   testing::WriteBytes(folder.File("empty.csv"), "A,B\n");
-  EXPECT_EQ(Command({"show", folder.File("empty.csv")}).out, "Eset  A  B\n");
+  EXPECT_EQ(RunCommand({"show", folder.File("empty.csv")}).out, "Eset  A  B\n");
 }
 
 TEST(ShowCommandTest, RefusesWithAReason) {
   TempFolder folder;
   testing::WriteBytes(folder.File("foreign.sta"), "not a data file");
-  ExpectRefusal(Command({"show", folder.File("foreign.sta")}), "nem a program adatfájlja");
-  ExpectRefusal(Command({"show"}), "Egy adatfájl nevét");
+  ExpectRefusal(RunCommand({"show", folder.File("foreign.sta")}), "nem a program adatfájlja");
+  ExpectRefusal(RunCommand({"show"}), "Egy adatfájl nevét");
 }
 
 }  // namespace

@@ -14,27 +14,21 @@
 
 #include "app/command_line.h"
 #include "model/number_text.h"
+#include "tests/app/command_run.h"
 
 namespace meresszim {
 namespace {
 
+using testing::CommandRun;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using testing::RunCommand;
 
 const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
 
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 CommandRun Measure(Arguments args) {
   args.insert(args.begin(), "measure");
-  std::ostringstream out;
-  std::ostringstream err;
-  const std::optional<int> status = RunCommandLine(args, out, err);
-  return {status.value_or(-1), out.str(), err.str()};
+  return RunCommand(args);
 }
 
 double Printed(const CommandRun& run) {

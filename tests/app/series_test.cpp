@@ -10,32 +10,26 @@
 
 #include "app/command_line.h"
 #include "datafile/sta.h"
+#include "tests/app/command_run.h"
 #include "tests/ui/design_file.h"
 
 namespace meresszim {
 namespace {
 
+using testing::CommandRun;
 using testing::DataTable;
 using ::testing::HasSubstr;
 using testing::ReadDataFile;
+using testing::RunCommand;
 using testing::WriteDataFile;
 
 const std::string kPlain = MERESSZIM_FIXTURES_DIR "/../ui/fixtures/definition_plain.txt";
 const std::string kSqrt = MERESSZIM_FIXTURES_DIR "/../ui/fixtures/definition_sqrt.txt";
 constexpr double kAtStartValues = 765.4834;  // the plain experiment at x = 13, 250, 42
 
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 CommandRun Series(Arguments args) {
   args.insert(args.begin(), "series");
-  std::ostringstream out;
-  std::ostringstream err;
-  const std::optional<int> status = RunCommandLine(args, out, err);
-  return {status.value_or(-1), out.str(), err.str()};
+  return RunCommand(args);
 }
 
 std::string Bytes(const std::filesystem::path& path) {
