@@ -5,6 +5,7 @@
 
 #include "app/cli_experiment.h"
 #include "help/prompts.h"
+#include "help/qt_texts.h"
 #include "model/random_source.h"
 #include "ui/first_paint.h"
 #include "ui/startup.h"
@@ -26,6 +27,7 @@ int RunWindow(int& argc, char** argv, const Arguments& args) {
   if (!path) return FailCommand(std::cerr, path.error(), kExitBadInput);
 
   QApplication application(argc, argv);
+  InstallHungarianQtTexts(application);
   QApplication::setFont(Form1::DesignFont());  // the message boxes speak as the window does
   DialogPrompts prompts;
   ClockSeededRandom random;
