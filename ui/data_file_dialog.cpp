@@ -1,6 +1,9 @@
 #include "ui/data_file_dialog.h"
 
 #include <QDir>
+#include <QStandardPaths>
+
+#include "help/program_help.h"
 
 namespace meresszim {
 namespace {
@@ -10,7 +13,12 @@ const QString kDataFolderName = QStringLiteral("Adatok");
 }  // namespace
 
 QString DataFolder(const QString& programFolder) {
-  for (const QString& parent : {programFolder, QDir::homePath()}) {
+  // An installed program's folder belongs to the system, so its data go to the user's documents.
+  const QString first = QDir(InstalledShareFolder(programFolder)).exists()
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : programFolder;
+  for (const QString& parent : {first, QDir::homePath()}) {
+    if (parent.isEmpty()) continue;  // no documents folder known; an empty path is the current one
     QDir dir(parent);
     if (dir.mkpath(kDataFolderName)) return dir.filePath(kDataFolderName);
   }

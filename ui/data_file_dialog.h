@@ -11,8 +11,9 @@ class QWidget;
 
 namespace meresszim {
 
-// "Adatok" below the program's folder, created when missing; where it cannot be created there,
-// "Adatok" in the user's home folder.
+// "Adatok" below the program's folder, or below the user's documents folder for an installed
+// program, created when missing; where it cannot be created there, "Adatok" in the user's home
+// folder.
 QString DataFolder(const QString& programFolder);
 
 enum class FileChoice { ExistingFile, MayCreate };

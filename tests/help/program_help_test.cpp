@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -64,6 +65,55 @@ TEST_F(ShowProgramHelpTest, MissingHelpFileIsReportedOnceWithItsFullPath) {
                 QStringLiteral("/Sugo.chm does not exist.\nPlease make sure the correct path and "
                                "file name have been specified."));
   EXPECT_TRUE(ProgramHelpViewer().Windows().empty());
+}
+
+// The two layouts the program runs from: its build folder, with the help file beside the
+// executable, and an install, with the executable in bin/ and the help file in share/meresszim/.
+struct HelpLayoutCase {
+  const char* name;
+  bool beside;     // Sugo.chm in the executable's folder
+  bool installed;  // Sugo.chm in ../share/meresszim
+  const char* expected;
+};
+
+class ProgramHelpFileTest : public ::testing::TestWithParam<HelpLayoutCase> {};
+
+TEST_P(ProgramHelpFileTest, FindsTheHelpOfTheLayout) {
+  QTemporaryDir prefix;
+  const QDir root(prefix.path());
+  ASSERT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/meresszim")));
+  const HelpLayoutCase& layout = GetParam();
+  for (const auto& [wanted, folder] :
+       {std::pair{layout.beside, "bin"}, std::pair{layout.installed, "share/meresszim"}}) {
+    if (wanted) {
+      ASSERT_TRUE(QFile::copy(QStringLiteral(MERESSZIM_SUGO_CHM),
+                              root.filePath(QString::fromLatin1(folder) + "/Sugo.chm")));
+    }
+  }
+  EXPECT_EQ(ProgramHelpFile(root.filePath(QStringLiteral("bin"))),
+            root.filePath(QString::fromLatin1(layout.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ProgramHelpFileTest,
+    ::testing::Values(HelpLayoutCase{"BuildFolder", true, false, "bin/Sugo.chm"},
+                      HelpLayoutCase{"Installed", false, true, "share/meresszim/Sugo.chm"},
+                      HelpLayoutCase{"BesideComesFirst", true, true, "bin/Sugo.chm"},
+                      HelpLayoutCase{"NowhereNamesBeside", false, false, "bin/Sugo.chm"}),
+    [](const ::testing::TestParamInfo<HelpLayoutCase>& info) { return info.param.name; });
+
+TEST_F(ShowProgramHelpTest, InstalledProgramOpensTheHelpOfItsSharedFiles) {
+  const QDir root(temp_.path());
+  ASSERT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/meresszim")));
+  const QString installed = root.filePath(QStringLiteral("share/meresszim/Sugo.chm"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MERESSZIM_SUGO_CHM), installed));
+  ShowProgramHelp(HelpViewer, prompts_, root.filePath(QStringLiteral("bin")),
+                  HandleOf(&mainWindow_));
+  EXPECT_TRUE(prompts_.messages().empty());
+  EXPECT_EQ(HelpViewer->CHMFile(), installed);
+  ASSERT_EQ(ProgramHelpViewer().Windows().size(), 1u);
+  EXPECT_TRUE(ProgramHelpViewer().Windows().front()->TopicText().contains(
+      QStringLiteral("Mérések szimulációja")));
 }
 
 }  // namespace

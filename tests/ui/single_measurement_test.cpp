@@ -81,6 +81,23 @@ TEST(ResultFile, TheDataFolderMovesToTheHomeFolderWhenTheProgramsCannotHoldIt) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "Adatok"));
 }
 
+TEST(ResultFile, AnInstalledProgramsDataFolderIsInTheUsersDocuments) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "usr/bin");
+  std::filesystem::create_directories(folder / "usr/share/meresszim");
+  std::filesystem::create_directories(folder / "home");
+  const QByteArray home = qgetenv("HOME");
+  const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(folder.File("home")));
+  qunsetenv("XDG_CONFIG_HOME");  // no user-dirs.dirs: the documents folder is ~/Documents
+  const QString chosen = DataFolder(QString::fromStdString(folder.File("usr/bin")));
+  qputenv("HOME", home);
+  if (!config.isNull()) qputenv("XDG_CONFIG_HOME", config);
+  EXPECT_EQ(chosen.toStdString(), folder.File("home/Documents/Adatok"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "home/Documents/Adatok"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "usr/bin/Adatok"));
+}
+
 TEST(ResultFile, CreationNamesTheVariablesAndEnablesMeasuring) {
   WindowDriver window;
   Form1& form = window.form();
