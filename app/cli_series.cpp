@@ -8,8 +8,8 @@
 #include "app/cli_locale.h"
 #include "app/command_line.h"
 #include "datafile/sta.h"
-#include "ui/design_check.h"
-#include "ui/series_run.h"
+#include "series/design_check.h"
+#include "series/series_run.h"
 
 namespace meresszim {
 namespace {

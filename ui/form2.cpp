@@ -107,7 +107,6 @@ void Form2::ConfirmSelection() {
 }
 
 void Form2::reject() {
-  StaCloseFile(designFile_);
   firstFactorColumn_ = kColumnChoiceCancelled;
   QDialog::reject();
 }

@@ -2,7 +2,8 @@
 // Form2, the factor column dialog: lists the variables of the open design file and lets the user
 // mark the consecutive variables that hold the factors, in factor order. Its only result is the
 // first factor column it writes: the 0-based position of the first factor variable, or
-// kColumnChoiceCancelled after "Mégse", which also closes the design file.
+// kColumnChoiceCancelled after "Mégse". The design file is only lent to the dialog: it never
+// closes it.
 
 #include <QByteArrayView>
 #include <QDialog>

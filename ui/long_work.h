@@ -7,7 +7,7 @@
 #include <QObject>
 #include <cstdint>
 
-#include "ui/design_check.h"
+#include "series/progress.h"
 
 class QWidget;
 

@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "series/design_check.h"
+#include "series/series_run.h"
 #include "ui/data_file_dialog.h"
-#include "ui/design_check.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/long_work.h"
 #include "ui/messages.h"
-#include "ui/series_run.h"
 #include "ui/shape.h"
 
 namespace meresszim {
@@ -62,7 +62,9 @@ bool SeriesMode::SettleFactorColumns(StaHandle file) {
   }
   Form2 dialog(file, factors, module1().FirstFactorColumn, *form_.services().prompts, &form_);
   dialog.exec();
-  return module1().FirstFactorColumn != kColumnChoiceCancelled;
+  if (module1().FirstFactorColumn != kColumnChoiceCancelled) return true;
+  StaCloseFile(file);
+  return false;
 }
 
 bool SeriesMode::CheckValues(StaHandle file) {

@@ -29,7 +29,7 @@ class SeriesMode final : public QObject {
 
  private:
   // Settles the factor columns, through the column dialog when the file does not hold exactly
-  // the factors. False when the user cancelled; the dialog has then closed the file.
+  // the factors. False when the user cancelled; the file is then closed.
   bool SettleFactorColumns(StaHandle file);
   // Checks every factor value with the progress bar running; true when all passed.
   bool CheckValues(StaHandle file);

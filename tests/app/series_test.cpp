@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "datafile/sta.h"
 #include "tests/app/command_run.h"
-#include "tests/ui/design_file.h"
+#include "tests/series/design_file.h"
 
 namespace meresszim {
 namespace {

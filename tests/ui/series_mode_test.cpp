@@ -231,6 +231,20 @@ TEST_F(SeriesWindow, FewerVariablesThanFactorsCannotBeConfirmedAndMegseClosesThe
   EXPECT_EQ(Bytes(path), before);
 }
 
+TEST_F(SeriesWindow, MegseLeavesTheLentFileOpenForItsOwner) {
+  const auto path = Design({{"A", "B", "C", "D"}, {{13, 250, 42, 0}}});
+  const StaHandle file = StaOpenFile(path.string().c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  std::int16_t firstColumn = 0;
+  {
+    Form2 dialog(file, 3, firstColumn, prompts(), &form());
+    dialog.reject();
+  }
+  EXPECT_EQ(firstColumn, kColumnChoiceCancelled);
+  EXPECT_EQ(StaGetNVars(file), 4);
+  EXPECT_EQ(StaCloseFile(file), 0);
+}
+
 TEST_F(SeriesWindow, TheDialogAnswersTheKeysAndHasNoCloseBox) {
   const auto path = Design({{"A", "B", "C", "D"}, {{13, 250, 42, 0}}});
   bool hadCloseBox = true;

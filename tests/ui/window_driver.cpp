@@ -8,24 +8,13 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <filesystem>
 
-#include "model/definition.h"
 #include "ui/factor_grid.h"
 
 namespace meresszim::testing {
 
 ExperimentLoader FixtureExperiment(const std::string& fixture) {
-  return [fixture](char separator) -> Result<ModelState> {
-    const std::filesystem::path folder(MERESSZIM_SOURCE_DIR);
-    std::filesystem::path path = folder / "tests/ui/fixtures" / fixture;
-    if (!std::filesystem::exists(path)) path = folder / "tests/fixtures" / fixture;
-    Result<std::string> text = ReadDefinitionFile(path.string());
-    if (!text) return Error{text.error()};
-    Result<Definition> definition = ParseDefinition(text.value());
-    if (!definition) return Error{definition.error()};
-    return LoadModelState(definition.value(), separator);
-  };
+  return [fixture](char separator) { return LoadFixtureExperiment(fixture, separator); };
 }
 
 WindowDriver::WindowDriver(const std::string& fixture, QLocale locale) {

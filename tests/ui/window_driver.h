@@ -9,8 +9,8 @@
 #include <string>
 
 #include "model/random_source.h"
+#include "tests/series/design_file.h"
 #include "tests/support/scripted_prompts.h"
-#include "tests/ui/design_file.h"
 #include "ui/startup.h"
 
 namespace meresszim::testing {

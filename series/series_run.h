@@ -10,7 +10,7 @@
 #include "datafile/sta.h"
 #include "model/model_state.h"
 #include "model/random_source.h"
-#include "ui/design_check.h"
+#include "series/design_check.h"
 
 namespace meresszim {
 

@@ -1,4 +1,4 @@
-#include "ui/series_run.h"
+#include "series/series_run.h"
 
 #include <vector>
 

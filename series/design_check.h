@@ -4,18 +4,14 @@
 // window and the command line check alike.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "datafile/sta.h"
 #include "model/model_state.h"
+#include "series/progress.h"
 
 namespace meresszim {
-
-// The share of a long piece of work done: called after each step with the steps done so far and
-// the steps in all; the last call has done == total.
-using ProgressReport = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // Why a factor value of a design file fails the check.
 enum class BadValueKind { OutOfRange, Blank, Unreadable };

@@ -1,13 +1,13 @@
 // The series run: the new variable "EREDMENY" and what is written into it, the caller's factor
 // values, a case without a result, and a run that dies half-way.
 
-#include "ui/series_run.h"
+#include "series/series_run.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "tests/ui/design_file.h"
+#include "tests/series/design_file.h"
 
 namespace meresszim {
 namespace {

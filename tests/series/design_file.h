@@ -1,11 +1,13 @@
 #pragma once
-// Data files and experiments for the window's tests, on top of the data-file tests' helpers:
-// paths as std::filesystem::path, and the experiment of a definition among the test fixtures.
+// Data files and experiments for the series tests and the window's tests, on top of the data-file
+// tests' helpers: paths as std::filesystem::path, and the experiment of a definition among the test
+// fixtures.
 
 #include <filesystem>
 #include <string>
 
 #include "model/model_state.h"
+#include "model/result.h"
 #include "tests/datafile/datafile_test_support.h"
 
 namespace meresszim::testing {
@@ -25,6 +27,10 @@ inline void WriteDataFile(const std::filesystem::path& path, const DataTable& ta
 inline DataTable ReadDataFile(const std::filesystem::path& path) {
   return ReadContents(path.string());
 }
+
+// Reads a definition among the test fixtures ("definition_plain.txt") with the given decimal
+// separator.
+Result<ModelState> LoadFixtureExperiment(const std::string& fixture, char separator);
 
 // The experiment of a definition among the test fixtures ("definition_plain.txt"), or the
 // built-in one for an empty name; fails the test when it does not load.

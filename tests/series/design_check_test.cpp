@@ -1,13 +1,13 @@
 // The range check of a design file: the order of the values, the limits, blank and non-number
 // cells, the factor columns, and the progress it reports.
 
-#include "ui/design_check.h"
+#include "series/design_check.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "tests/ui/design_file.h"
+#include "tests/series/design_file.h"
 
 namespace meresszim {
 namespace {

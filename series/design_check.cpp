@@ -1,4 +1,4 @@
-#include "ui/design_check.h"
+#include "series/design_check.h"
 
 namespace meresszim {
 namespace {
