@@ -39,13 +39,14 @@ int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& er
     return FailCommand(err, "A bemenet és a kimenet ugyanaz a fájl: " + input, kExitBadInput);
   }
   const StaHandle file = StaOpenFile(input.c_str());
-  if (file == 0) return FailCommand(err, input + ": " + StaLastError(), kExitBadInput);
+  if (file == 0) return FailCommand(err, input + ": " + StaLastError(), OpenFailureStatus());
   const bool written = StaSaveFileAs(file, output.c_str()) == 0;
   const std::string reason = StaLastError();
+  const int status = WriteFailureStatus();
   const std::int16_t vars = StaGetNVars(file);
   const std::int32_t cases = StaGetNCases(file);
   StaCloseFile(file);
-  if (!written) return FailCommand(err, output + ": " + reason, kExitBadInput);
+  if (!written) return FailCommand(err, output + ": " + reason, status);
   out << output << ": " << vars << " változó, " << cases << " eset.\n";
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "app/command_line.h"
+#include "datafile/sta.h"
 #include "model/definition.h"
 
 namespace meresszim {
@@ -21,6 +23,14 @@ Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char s
 int FailCommand(std::ostream& err, const std::string& message, int status) {
   err << "meresszim: " << message << '\n';
   return status;
+}
+
+int OpenFailureStatus() {
+  return StaLastFailure() == StaFailure::Locked ? kExitFailure : kExitBadInput;
+}
+
+int WriteFailureStatus() {
+  return StaLastFailure() == StaFailure::BadArgument ? kExitBadInput : kExitFailure;
 }
 
 }  // namespace meresszim

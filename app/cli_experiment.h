@@ -17,4 +17,10 @@ Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char s
 // Writes "meresszim: message" as one line to err and returns status.
 int FailCommand(std::ostream& err, const std::string& message, int status);
 
+// The exit status after the data-file library refused to open a file (a locked file is sound
+// input that could not be worked on; anything else is a file that cannot serve as input), and
+// after it failed to write one (a write refused for its arguments is bad input).
+int OpenFailureStatus();
+int WriteFailureStatus();
+
 }  // namespace meresszim

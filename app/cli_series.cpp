@@ -80,13 +80,19 @@ Result<std::int16_t> FactorColumns(const SeriesRequest& request, std::int16_t va
                                    std::int16_t factors) {
   const std::string counts = "A fájlban " + std::to_string(vars) + " változó van, a kísérletnek " +
                              std::to_string(factors) + " faktora";
+  if (vars < factors) {
+    return Error{counts +
+                 ": a tervfájlban legalább annyi változónak kell lennie, ahány faktora "
+                 "a kísérletnek."};
+  }
   if (!request.firstColumn) {
     if (vars == factors) return std::int16_t{0};
     return Error{counts +
                  ": adja meg az első faktort tartalmazó változó sorszámát a --first-column "
                  "kapcsolóval."};
   }
-  const int first = *request.firstColumn - 1;
+  // Wide enough that the largest K the option takes cannot overflow.
+  const std::int64_t first = std::int64_t{*request.firstColumn} - 1;
   if (first + factors > vars) {
     return Error{counts + ", így a --first-column legfeljebb " +
                  std::to_string(vars - factors + 1) + " lehet."};
@@ -94,22 +100,23 @@ Result<std::int16_t> FactorColumns(const SeriesRequest& request, std::int16_t va
   return static_cast<std::int16_t>(first);
 }
 
-// Checks and runs the open design file; the file is closed on every path.
-Result<std::int32_t> CheckAndRun(StaHandle file, const SeriesRequest& request,
-                                 const ModelState& model) {
+// Checks and runs the open design file, closing it on every path; returns the exit status.
+int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& model,
+                std::ostream& out, std::ostream& err) {
   const auto columns = FactorColumns(request, StaGetNVars(file), model.FactorCount);
   if (!columns) {
     StaCloseFile(file);
-    return Error{columns.error()};
+    return FailCommand(err, columns.error(), kExitBadInput);
   }
   if (const auto bad = CheckDesignValues(file, model, columns.value())) {
     StaCloseFile(file);
-    return Error{"Hibás adat: " + DescribeBadValue(*bad)};
+    return FailCommand(err, "Hibás adat: " + DescribeBadValue(*bad), kExitBadInput);
   }
   ClockSeededRandom random;
   const SeriesOutcome outcome = RunSeries(file, model, random, columns.value());
-  if (outcome.failure) return Error{outcome.failure->OneLine()};
-  return outcome.cases;
+  if (outcome.failure) return FailCommand(err, outcome.failure->OneLine(), kExitFailure);
+  out << outcome.cases << " eset szimulálva.\n";
+  return 0;
 }
 
 }  // namespace
@@ -123,14 +130,10 @@ int RunSeriesCommand(const Arguments& args, std::ostream& out, std::ostream& err
   }
   const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
   if (!model) return FailCommand(err, model.error(), kExitBadInput);
-  const StaHandle file = StaOpenFile(request.value().designPath.c_str());
-  if (file == 0) {
-    return FailCommand(err, "A fájl nem nyitható meg: " + StaLastError(), kExitBadInput);
-  }
-  const auto cases = CheckAndRun(file, request.value(), model.value());
-  if (!cases) return FailCommand(err, cases.error(), kExitBadInput);
-  out << cases.value() << " eset szimulálva.\n";
-  return 0;
+  const std::string& path = request.value().designPath;
+  const StaHandle file = StaOpenFile(path.c_str());
+  if (file == 0) return FailCommand(err, path + ": " + StaLastError(), OpenFailureStatus());
+  return CheckAndRun(file, request.value(), model.value(), out, err);
 }
 
 }  // namespace meresszim

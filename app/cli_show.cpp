@@ -93,7 +93,7 @@ int RunShowCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
   }
   if (args.size() != 1) return FailCommand(err, "Egy adatfájl nevét kell megadni.", kExitBadInput);
   const StaHandle file = StaOpenFile(args[0].c_str());
-  if (file == 0) return FailCommand(err, args[0] + ": " + StaLastError(), kExitBadInput);
+  if (file == 0) return FailCommand(err, args[0] + ": " + StaLastError(), OpenFailureStatus());
   TablePrinter(file).Print(out);
   StaCloseFile(file);
   return 0;

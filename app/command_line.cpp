@@ -17,7 +17,12 @@ void PrintHelp(std::ostream& out) {
   out << "Mérések szimulációja\n\nHasználat:\n"
       << "  meresszim [--definition FILE]\n";
   for (const Command& command : kCommands) out << "  meresszim " << command.usage << '\n';
-  out << "  meresszim --help | --version\n";
+  out << "  meresszim --help | --version\n"
+      << "\nKilépési kód: 0, ha a munka elkészült; 2, ha a bemenet hibás (az argumentumok, a\n"
+      << "kísérletleírás, egy nem olvasható adatfájl, egy tartományon kívüli érték); 1, ha a\n"
+      << "bemenet jó, de a munka nem sikerült (sikertelen írás, egy másik program által "
+         "megnyitott\n"
+      << "fájl, egy eset, amelyre a mérés eredménye nem számítható ki).\n";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // The command line: "meresszim COMMAND ...". Each command reads its arguments, writes its output
-// to `out` and one-line errors to `err`, and returns the exit status (2 for bad input).
+// to `out` and one-line errors to `err`, and returns the exit status: 0 when the work was done,
+// kExitBadInput for input that cannot be used (the arguments, the definition, a file that is not
+// a readable data file, a value out of range), kExitFailure for sound input whose work failed (a
+// failed write, a locked file, a model that cannot compute a case).
 
 #include <iosfwd>
 #include <optional>
@@ -28,7 +31,7 @@ int RunShowCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 // name a command, so that the caller starts the window.
 std::optional<int> RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err);
 
-constexpr int kExitFailure = 1;  // the input was sound but the work failed
+constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;
 
 }  // namespace meresszim

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 #include <sstream>
 
@@ -21,9 +22,9 @@ using ::testing::MatchesRegex;
 using testing::RunCommand;
 using testing::TempFolder;
 
-// One line of Hungarian on standard error, nothing on standard output, status 2.
-void ExpectRefusal(const CommandRun& run, const std::string& reason) {
-  EXPECT_EQ(run.status, kExitBadInput);
+// One line of Hungarian on standard error, nothing on standard output, and the status.
+void ExpectRefusal(const CommandRun& run, const std::string& reason, int status = kExitBadInput) {
+  EXPECT_EQ(run.status, status);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, MatchesRegex("meresszim: [^\n]+\n"));
   EXPECT_THAT(run.err, HasSubstr(reason));
@@ -72,9 +73,26 @@ TEST(ConvertCommandTest, RefusesWithAReasonAndLeavesTheOutputAlone) {
   ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("a.sta")}),
                 "ugyanaz a fájl");
   ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("no/such/folder.csv")}),
-                "nem létezik");
+                "nem létezik", kExitFailure);
   ExpectRefusal(RunCommand({"convert", folder.File("a.sta")}), "Két fájl nevét");
   EXPECT_EQ(testing::ReadBytes(folder.File("out.csv")), "KEEP\n1\n");
+}
+
+TEST(DataFileCommandsTest, ALockedFileOrAFailedWriteEndsWithStatus1) {
+  TempFolder folder;
+  testing::WriteContents(folder.File("a.sta"), kResults);
+  const StaHandle held = StaOpenFile(folder.File("a.sta").c_str());
+  ASSERT_NE(held, 0);
+  ExpectRefusal(RunCommand({"show", folder.File("a.sta")}), "megnyitotta", kExitFailure);
+  ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("b.csv")}), "megnyitotta",
+                kExitFailure);
+  StaCloseFile(held);
+
+  testing::ScriptedIo io;
+  io.FailAt(1, ENOSPC);
+  datafile::ScopedFileIo failing(io);
+  ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("b.csv")}), "megtelt",
+                kExitFailure);
 }
 
 TEST(ShowCommandTest, PrintsAnAlignedTable) {

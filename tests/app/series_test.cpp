@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -83,6 +84,7 @@ struct Refusal {
   DataTable design;
   Arguments options;
   const char* reason;
+  int status = kExitBadInput;
 };
 
 const Refusal kRefusals[] = {
@@ -90,7 +92,15 @@ const Refusal kRefusals[] = {
      {{"A", "B", "C", "D"}, {{13, 250, 42, 0}}},
      {},
      "--first-column"},
-    {"fewer variables than factors", {{"A", "B"}, {{13, 250}}}, {}, "--first-column"},
+    {"fewer variables than factors", {{"A", "B"}, {{13, 250}}}, {}, "legalább annyi változónak"},
+    {"fewer variables than factors with a first column",
+     {{"A", "B"}, {{13, 250}}},
+     {"--first-column", "1"},
+     "legalább annyi változónak"},
+    {"the largest first column the option reads",
+     {{"A", "B", "C", "D"}, {{13, 250, 42, 0}}},
+     {"--first-column", "2147483647"},
+     "legfeljebb 2"},
     {"a first column too far right",
      {{"A", "B", "C", "D"}, {{13, 250, 42, 0}}},
      {"--first-column", "3"},
@@ -108,7 +118,8 @@ const Refusal kRefusals[] = {
     {"a case without a result",
      {{"A", "B", "C"}, {{240, 210, 0}, {13, 250, 42}}},
      {"--definition", kSqrt},
-     "2. eset"},
+     "2. eset",
+     kExitFailure},
     {"an unknown option", {{"A", "B", "C"}, {{13, 250, 42}}}, {"--fast"}, "--fast"},
 };
 
@@ -125,7 +136,7 @@ TEST_P(SeriesCommand, RefusesWithAReasonAndLeavesTheFileAsItWas) {
     Arguments args = refusal.options;
     args.push_back(path);
     const CommandRun run = Series(args);
-    EXPECT_EQ(run.status, kExitBadInput) << refusal.what;
+    EXPECT_EQ(run.status, refusal.status) << refusal.what;
     EXPECT_EQ(run.out, "") << refusal.what;
     EXPECT_THAT(run.err, HasSubstr(refusal.reason)) << refusal.what;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << refusal.what;
@@ -139,9 +150,25 @@ TEST_P(SeriesCommand, RefusesAFileThatIsOpenElsewhere) {
   ASSERT_NE(held, 0);
   const CommandRun run = Series({path});
   StaCloseFile(held);
-  EXPECT_EQ(run.status, kExitBadInput);
-  EXPECT_THAT(run.err, HasSubstr("nem nyitható meg"));
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_THAT(run.err, ::testing::StartsWith("meresszim: " + path + ": "));
+  EXPECT_THAT(run.err, HasSubstr("megnyitotta"));
   EXPECT_EQ(ReadDataFile(path).names.size(), 3u);
+}
+
+TEST_P(SeriesCommand, AFailedWriteEndsWithStatus1AndLeavesTheFileAsItWas) {
+  const std::string path = Design({{"A", "B", "C"}, {{13, 250, 42}}});
+  const std::string before = Bytes(path);
+  testing::ScriptedIo io;
+  io.FailAt(1, ENOSPC);
+  CommandRun run{};
+  {
+    datafile::ScopedFileIo scoped(io);
+    run = Series({path});
+  }
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_THAT(run.err, HasSubstr("NEM sikerült"));
+  EXPECT_EQ(Bytes(path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SeriesCommand, ::testing::Values(".sta", ".csv"),
@@ -150,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, SeriesCommand, ::testing::Values(".sta", ".csv
 TEST(SeriesCommandLine, RefusesAMissingFileAndAMissingName) {
   const CommandRun missing = Series({"/nonexistent/design.sta"});
   EXPECT_EQ(missing.status, kExitBadInput);
-  EXPECT_THAT(missing.err, HasSubstr("nem nyitható meg"));
+  EXPECT_THAT(missing.err, ::testing::StartsWith("meresszim: /nonexistent/design.sta: "));
+  EXPECT_THAT(missing.err, HasSubstr("nem létezik"));
   const CommandRun noName = Series({});
   EXPECT_EQ(noName.status, kExitBadInput);
   EXPECT_THAT(noName.err, HasSubstr("tervfájl"));
