@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "datafile/sta.h"
+#include "datafile/file_ops.h"
 #include "model/definition.h"
 
 namespace meresszim {
@@ -18,6 +19,16 @@ Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char s
   auto definition = ParseDefinition(text);
   if (!definition) return Error{definition.error()};
   return LoadModelState(definition.value(), separator);
+}
+
+std::string ExperimentName(const std::optional<std::string>& path) {
+  return path ? *path : "beépített kísérlet";
+}
+
+std::optional<std::string> SaveTextFile(const std::string& path, const std::string& text) {
+  auto written = datafile::ReplaceFile(path, text, std::nullopt, false);
+  if (!written.ok()) return "A fájl nem írható: " + path + " (" + written.failure().message + ")";
+  return std::nullopt;
 }
 
 int FailCommand(std::ostream& err, const std::string& message, int status) {

@@ -14,6 +14,12 @@ namespace meresszim {
 // The experiment of the definition file at `path`, or the built-in one when no path is given.
 Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char separator);
 
+// How the commands name the experiment: the definition file's path, or the built-in one.
+std::string ExperimentName(const std::optional<std::string>& path);
+
+// Makes `text` the content of the file at path, all or nothing; the error message otherwise.
+std::optional<std::string> SaveTextFile(const std::string& path, const std::string& text);
+
 // Writes "meresszim: message" as one line to err and returns status.
 int FailCommand(std::ostream& err, const std::string& message, int status);
 

@@ -11,6 +11,9 @@ constexpr std::array kCommands = {
     Command{"series", "series [--definition FILE] [--first-column K] FILE", RunSeriesCommand},
     Command{"convert", "convert IN OUT", RunConvertCommand},
     Command{"show", "show FILE", RunShowCommand},
+    Command{"key", "key [--definition FILE]", RunKeyCommand},
+    Command{"variant", "variant OUT.def [--definition BASE] [--seed N] [--count K]",
+            RunVariantCommand},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -15,14 +15,6 @@ constexpr int kMaxZeroResults = 1000;
 
 int SignOf(std::int16_t value) { return (value > 0) - (value < 0); }
 
-double ModelValue(const ModelState& state, double za, double zb) {
-  const auto& c = state.Coef;
-  const double polynomial = c[0] * (za - c[1]) * (za - c[1]) + c[2] * (zb - c[3]) * (zb - c[3]) +
-                            c[4] * (za - c[5]) * (zb - c[6]) + c[7] * (za - c[8]) +
-                            c[9] * (zb - c[10]);
-  return SignOf(state.ResponseSign) * polynomial + c[11];
-}
-
 double Transformed(std::int16_t kind, double y, double e) {
   switch (kind) {
     case 0:
@@ -54,6 +46,14 @@ bool HasModelShape(const ModelState& state) {
 }
 
 }  // namespace
+
+double ModelValue(const ModelState& state, double za, double zb) {
+  const auto& c = state.Coef;
+  const double polynomial = c[0] * (za - c[1]) * (za - c[1]) + c[2] * (zb - c[3]) * (zb - c[3]) +
+                            c[4] * (za - c[5]) * (zb - c[6]) + c[7] * (za - c[8]) +
+                            c[9] * (zb - c[10]);
+  return SignOf(state.ResponseSign) * polynomial + c[11];
+}
 
 double ToCodedValue(double value, double lower, double upper, double codedLower,
                     double codedUpper) {

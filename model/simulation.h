@@ -9,6 +9,9 @@ namespace meresszim {
 
 double ToCodedValue(double value, double lower, double upper, double codedLower, double codedUpper);
 
+// The model value y at the coded values za and zb of the two model factors, before the error.
+double ModelValue(const ModelState& state, double za, double zb);
+
 // 50 uniform draws, each after a re-seed, summed as a 4-byte real: mean + sigma * (S - 25) / √5.
 double NormalNoise(double mean, double sigma, RandomSource& random);
 

@@ -1,0 +1,48 @@
+#include "app/cli_options.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace meresszim {
+
+std::optional<std::string> OptionSet::Value(std::string_view name) const {
+  const auto found = values.find(name);
+  if (found == values.end()) return std::nullopt;
+  return found->second;
+}
+
+Result<OptionSet> ReadOptions(const Arguments& args, std::vector<std::string_view> names) {
+  OptionSet options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (std::find(names.begin(), names.end(), arg) != names.end()) {
+      if (i + 1 == args.size()) return Error{"A(z) " + arg + " után hiányzik az értéke."};
+      if (!options.values.emplace(arg, args[++i]).second) {
+        return Error{"A(z) " + arg + " kapcsolót csak egyszer lehet megadni."};
+      }
+    } else if (arg.rfind("--", 0) == 0) {
+      return Error{"Ismeretlen kapcsoló: " + arg};
+    } else {
+      options.plain.push_back(arg);
+    }
+  }
+  return options;
+}
+
+Result<std::optional<long long>> WholeOption(const OptionSet& options, std::string_view name,
+                                             long long min, long long max) {
+  const auto text = options.Value(name);
+  if (!text) return std::optional<long long>{};
+  long long value = 0;
+  const char* end = text->data() + text->size();
+  const auto [stop, error] = std::from_chars(text->data(), end, value);
+  if (text->empty() || error != std::errc() || stop != end || value < min || value > max) {
+    return Error{"A(z) " + std::string(name) + " értéke " + std::to_string(min) + " és " +
+                 std::to_string(max) + " közötti egész szám legyen: " + *text};
+  }
+  return std::optional<long long>(value);
+}
+
+}  // namespace meresszim

@@ -1,0 +1,32 @@
+#pragma once
+// The options of the instructor's commands: "--name VALUE" pairs, --help, and plain arguments.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "model/result.h"
+
+namespace meresszim {
+
+struct OptionSet {
+  std::map<std::string, std::string, std::less<>> values;  // by option name, "--" included
+  Arguments plain;
+  bool help = false;
+
+  std::optional<std::string> Value(std::string_view name) const;
+};
+
+// Reads args; each of `names` takes the argument after it as its value. Any other argument that
+// begins with "--" is refused, as is an option given twice.
+Result<OptionSet> ReadOptions(const Arguments& args, std::vector<std::string_view> names);
+
+// The whole number given with the option `name`, checked against [min, max]; nothing when the
+// option is not given.
+Result<std::optional<long long>> WholeOption(const OptionSet& options, std::string_view name,
+                                             long long min, long long max);
+
+}  // namespace meresszim
