@@ -167,7 +167,9 @@ class MeasuredExtremesTest : public ::testing::TestWithParam<MeasuredCase> {};
 void ExpectMeasured(const ModelState& state, const std::optional<SurfacePoint>& point,
                     std::optional<double> expected) {
   ASSERT_EQ(point.has_value(), expected.has_value());
-  if (expected) EXPECT_NEAR(NoErrorValue(state.TransformKind, point->y), *expected, 1e-12);
+  if (expected) {
+    EXPECT_NEAR(NoErrorValue(state.TransformKind, point->y), *expected, 1e-12);
+  }
 }
 
 TEST_P(MeasuredExtremesTest, FollowTheTransformation) {
