@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "app/command_line.h"
-#include "datafile/sta.h"
 #include "datafile/file_ops.h"
+#include "datafile/sta.h"
 #include "model/definition.h"
 
 namespace meresszim {
