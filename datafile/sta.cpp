@@ -181,6 +181,11 @@ StaStatus StaCloseFile(StaHandle file) {
   }
 }
 
+StaStatus StaCloseWithoutSaving(StaHandle file) {
+  if (Unregister(file) == nullptr) return Fail(NoSuchFile());
+  return kSuccess;
+}
+
 std::int16_t StaGetNVars(StaHandle file) {
   const DataFile* open = Find(file);
   if (open == nullptr) {

@@ -43,6 +43,9 @@ StaHandle StaOpenFile(const char* path);
 // that is open (locked) or read-only is not replaced. The caller asks the user first.
 StaHandle StaCreateFile(std::int16_t nVars, std::int32_t nCases, const char* path);
 StaStatus StaCloseFile(StaHandle file);
+// Lets the handle go without writing: the changes that no call has written yet are dropped, and
+// the file stays as the last successful write left it.
+StaStatus StaCloseWithoutSaving(StaHandle file);
 std::int16_t StaGetNVars(StaHandle file);
 std::int32_t StaGetNCases(StaHandle file);
 StaStatus StaAddVars(StaHandle file, std::int16_t afterVar, std::int16_t count);

@@ -73,6 +73,16 @@ bool WriteResults(StaHandle file, const std::vector<double>& results) {
 
 }  // namespace
 
+std::optional<SeriesFailure> SaveResults(StaHandle file, const std::vector<double>& results) {
+  if (!WriteResults(file, results)) {
+    const SeriesFailure failure = NotSaved();
+    StaCloseWithoutSaving(file);
+    return failure;
+  }
+  if (StaCloseFile(file) != 0) return NotSaved();
+  return std::nullopt;
+}
+
 SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& random,
                         std::int16_t firstFactorColumn, const ProgressReport& progress) {
   Measured measured = MeasureEveryCase(file, model, random, firstFactorColumn, progress);
@@ -82,9 +92,7 @@ SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& r
     outcome.failure = std::move(measured.failure);
     return outcome;
   }
-  const bool written = WriteResults(file, measured.results);
-  if (!written) outcome.failure = NotSaved();
-  if (StaCloseFile(file) != 0 && written) outcome.failure = NotSaved();
+  outcome.failure = SaveResults(file, measured.results);
   if (outcome.failure) return outcome;
   outcome.cases = static_cast<std::int32_t>(measured.results.size());
   if (!measured.results.empty()) outcome.lastResult = measured.results.back();

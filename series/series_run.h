@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "datafile/sta.h"
 #include "model/model_state.h"
@@ -37,5 +38,10 @@ struct SeriesOutcome {
 // nothing of it, and a failed close is reported as NotSaved.
 SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& random,
                         std::int16_t firstFactorColumn, const ProgressReport& progress = {});
+
+// The writing half of the run: results[k - 1] into case k of a new last variable "EREDMENY",
+// then the file is closed. When any step fails, the changes are dropped and the file stays as it
+// was (NotSaved).
+std::optional<SeriesFailure> SaveResults(StaHandle file, const std::vector<double>& results);
 
 }  // namespace meresszim

@@ -1,4 +1,5 @@
-// The twelve operations as the window and the series run use them, in both formats.
+// The twelve operations, and closing without saving, as the window and the series run use them, in
+// both formats.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -145,6 +146,22 @@ TEST_P(StaApiTest, ChangesStayInMemoryUntilClose) {
   EXPECT_EQ(testing::ReadBytes(Path()), before);
   ASSERT_EQ(StaCloseFile(file), 0);
   EXPECT_EQ(ReadContents(Path()), (Contents{{"B", "VAR2"}, {{1, 7}}}));
+}
+
+TEST_P(StaApiTest, ClosingWithoutSavingDropsWhatWasNotWrittenAndKeepsWhatWas) {
+  testing::WriteContents(Path(), {{"A", "B"}, {{1, 2}, {kBlank, kBlank}}});
+  const StaHandle file = StaOpenFile(Path().c_str());
+  LogMeasurement(file, {5, 6});
+  const std::string logged = testing::ReadBytes(Path());
+  ASSERT_EQ(StaAddVars(file, 2, 1), 0);
+  ASSERT_EQ(StaSetVarName(file, 3, "EREDMENY"), 0);
+  ASSERT_EQ(StaSetData(file, 1, 1, 9), 0);
+  ASSERT_EQ(StaCloseWithoutSaving(file), 0);
+  EXPECT_EQ(testing::ReadBytes(Path()), logged);
+  EXPECT_NE(StaCloseWithoutSaving(file), 0);  // the handle is gone
+  const Contents after = ReadContents(Path());  // opens: the lock was let go
+  EXPECT_EQ(after.names, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(after.cases.at(1), (std::vector<double>{5, 6}));
 }
 
 TEST_P(StaApiTest, CreateReplacesAnExistingFile) {

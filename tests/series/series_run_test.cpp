@@ -156,6 +156,23 @@ TEST_F(SeriesRun, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
   EXPECT_EQ(ReadDataFile(path_), before);
 }
 
+// One result more than the file has cases: the last value cannot be written, after the variable
+// has been added and the other values written.
+TEST_F(SeriesRun, AWriteThatFailsAfterTheVariableIsAddedLeavesTheFileAsItWas) {
+  WriteDataFile(path_, {{"A", "B", "C"}, {{13, 250, 42}, {240, 210, 0}}});
+  const std::string before = testing::ReadBytes(path_.string());
+  const StaHandle file = StaOpenFile(path_.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  const std::optional<SeriesFailure> failure = SaveResults(file, {1.5, 2.5, 3.5});
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind, SeriesFailure::Kind::NotSaved);
+  EXPECT_NE(failure->reason.find("3. eset"), std::string::npos) << failure->reason;
+  EXPECT_EQ(testing::ReadBytes(path_.string()), before);
+  const StaHandle again = StaOpenFile(path_.c_str());  // the file was let go
+  EXPECT_NE(again, 0) << StaLastError();
+  StaCloseFile(again);
+}
+
 // A run killed at any step of its writing leaves the design file whole: as it was, or with
 // every result.
 TEST_F(SeriesRun, ARunKilledWhileWritingLeavesTheOldFileOrTheNewOne) {
