@@ -28,6 +28,8 @@ int RunWindow(int& argc, char** argv, const Arguments& args) {
 
   QApplication application(argc, argv);
   InstallHungarianQtTexts(application);
+  // Desktops find the menu entry, and so the icon, of the running window by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(MERESSZIM_APP_ID));
   QApplication::setFont(Form1::DesignFont());  // the message boxes speak as the window does
   DialogPrompts prompts;
   ClockSeededRandom random;

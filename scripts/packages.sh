@@ -6,6 +6,7 @@ MERESSZIM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick hyperfine
+  librsvg2-bin dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
 )
 
 # Installs the missing packages when run as root; otherwise prints the one line to run and fails.

@@ -27,6 +27,16 @@ class ShowProgramHelpTest : public ::testing::Test {
     ProgramHelpViewer().HtmlHelpA(0, QString(), HH_CLOSE_ALL, {});
   }
 
+  // One press of the button of a program in programFolder opens helpFile at its start topic.
+  void ExpectHelpOpens(const QString& programFolder, const QString& helpFile) {
+    ShowProgramHelp(HelpViewer, prompts_, programFolder, HandleOf(&mainWindow_));
+    EXPECT_TRUE(prompts_.messages().empty());
+    EXPECT_EQ(HelpViewer->CHMFile(), helpFile);
+    ASSERT_EQ(ProgramHelpViewer().Windows().size(), 1u);
+    EXPECT_TRUE(ProgramHelpViewer().Windows().front()->TopicText().contains(
+        QStringLiteral("Mérések szimulációja")));
+  }
+
   QTemporaryDir temp_;
   QString programFolder_ = temp_.path();
   ScriptedPrompts prompts_;
@@ -107,13 +117,16 @@ TEST_F(ShowProgramHelpTest, InstalledProgramOpensTheHelpOfItsSharedFiles) {
   ASSERT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/meresszim")));
   const QString installed = root.filePath(QStringLiteral("share/meresszim/Sugo.chm"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(MERESSZIM_SUGO_CHM), installed));
-  ShowProgramHelp(HelpViewer, prompts_, root.filePath(QStringLiteral("bin")),
-                  HandleOf(&mainWindow_));
-  EXPECT_TRUE(prompts_.messages().empty());
-  EXPECT_EQ(HelpViewer->CHMFile(), installed);
-  ASSERT_EQ(ProgramHelpViewer().Windows().size(), 1u);
-  EXPECT_TRUE(ProgramHelpViewer().Windows().front()->TopicText().contains(
-      QStringLiteral("Mérések szimulációja")));
+  ExpectHelpOpens(root.filePath(QStringLiteral("bin")), installed);
+}
+
+// An install made by scripts/check-install: the program's lookup from its bin/ folder opens the
+// help file that the install put in place.
+TEST_F(ShowProgramHelpTest, InstalledProgramOpensTheInstalledHelp) {
+  const QString prefix = qEnvironmentVariable("MERESSZIM_INSTALLED_PREFIX");
+  if (prefix.isEmpty()) GTEST_SKIP() << "no install to look into";
+  ExpectHelpOpens(prefix + QStringLiteral("/bin"),
+                  prefix + QStringLiteral("/share/meresszim/Sugo.chm"));
 }
 
 }  // namespace
