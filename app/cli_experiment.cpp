@@ -31,6 +31,30 @@ std::optional<std::string> SaveTextFile(const std::string& path, const std::stri
   return std::nullopt;
 }
 
+Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t vars,
+                                   std::int16_t factors) {
+  const std::string counts = "A fájlban " + std::to_string(vars) + " változó van, a kísérletnek " +
+                             std::to_string(factors) + " faktora";
+  if (vars < factors) {
+    return Error{counts +
+                 ": a tervfájlban legalább annyi változónak kell lennie, ahány faktora "
+                 "a kísérletnek."};
+  }
+  if (!firstColumn) {
+    if (vars == factors) return std::int16_t{0};
+    return Error{counts +
+                 ": adja meg az első faktort tartalmazó változó sorszámát a --first-column "
+                 "kapcsolóval."};
+  }
+  // Wide enough that the largest K the option takes cannot overflow.
+  const std::int64_t first = std::int64_t{*firstColumn} - 1;
+  if (first + factors > vars) {
+    return Error{counts + ", így a --first-column legfeljebb " +
+                 std::to_string(vars - factors + 1) + " lehet."};
+  }
+  return static_cast<std::int16_t>(first);
+}
+
 int FailCommand(std::ostream& err, const std::string& message, int status) {
   err << "meresszim: " << message << '\n';
   return status;

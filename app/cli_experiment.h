@@ -20,6 +20,12 @@ std::string ExperimentName(const std::optional<std::string>& path);
 // Makes `text` the content of the file at path, all or nothing; the error message otherwise.
 std::optional<std::string> SaveTextFile(const std::string& path, const std::string& text);
 
+// The 0-based position of the first of `factors` consecutive factor variables among the first
+// `vars` variables of a data file: from --first-column K (counted from 1), or 0 when the file
+// holds exactly the factors. The message says what to give otherwise.
+Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t vars,
+                                   std::int16_t factors);
+
 // Writes "meresszim: message" as one line to err and returns status.
 int FailCommand(std::ostream& err, const std::string& message, int status);
 

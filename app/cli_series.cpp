@@ -75,35 +75,10 @@ Result<SeriesRequest> ParseArguments(const Arguments& args) {
   return request;
 }
 
-// The 0-based position of the first factor variable, from the option or from the file's shape.
-Result<std::int16_t> FactorColumns(const SeriesRequest& request, std::int16_t vars,
-                                   std::int16_t factors) {
-  const std::string counts = "A fájlban " + std::to_string(vars) + " változó van, a kísérletnek " +
-                             std::to_string(factors) + " faktora";
-  if (vars < factors) {
-    return Error{counts +
-                 ": a tervfájlban legalább annyi változónak kell lennie, ahány faktora "
-                 "a kísérletnek."};
-  }
-  if (!request.firstColumn) {
-    if (vars == factors) return std::int16_t{0};
-    return Error{counts +
-                 ": adja meg az első faktort tartalmazó változó sorszámát a --first-column "
-                 "kapcsolóval."};
-  }
-  // Wide enough that the largest K the option takes cannot overflow.
-  const std::int64_t first = std::int64_t{*request.firstColumn} - 1;
-  if (first + factors > vars) {
-    return Error{counts + ", így a --first-column legfeljebb " +
-                 std::to_string(vars - factors + 1) + " lehet."};
-  }
-  return static_cast<std::int16_t>(first);
-}
-
 // Checks and runs the open design file, closing it on every path; returns the exit status.
 int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& model,
                 std::ostream& out, std::ostream& err) {
-  const auto columns = FactorColumns(request, StaGetNVars(file), model.FactorCount);
+  const auto columns = FactorColumns(request.firstColumn, StaGetNVars(file), model.FactorCount);
   if (!columns) {
     StaCloseFile(file);
     return FailCommand(err, columns.error(), kExitBadInput);

@@ -12,6 +12,7 @@ constexpr std::array kCommands = {
     Command{"convert", "convert IN OUT", RunConvertCommand},
     Command{"show", "show FILE", RunShowCommand},
     Command{"key", "key [--definition FILE]", RunKeyCommand},
+    Command{"check", "check FILE [--definition FILE] [--first-column K]", RunCheckCommand},
     Command{"variant", "variant OUT.def [--definition BASE] [--seed N] [--count K]",
             RunVariantCommand},
 };

@@ -27,15 +27,6 @@ SeriesFailure NotSaved() {
           StaLastError()};
 }
 
-bool ReadFactorValues(StaHandle file, std::int32_t caseNo, std::int16_t firstFactorColumn,
-                      ModelState& model) {
-  for (std::int16_t j = 1; j <= model.FactorCount; ++j) {
-    const auto var = static_cast<std::int16_t>(firstFactorColumn + j);
-    if (StaGetData(file, var, caseNo, &model.FactorValue[j - 1]) != 0) return false;
-  }
-  return true;
-}
-
 Measured MeasureEveryCase(StaHandle file, ModelState model, RandomSource& random,
                           std::int16_t firstFactorColumn, const ProgressReport& progress) {
   const std::int32_t cases = StaGetNCases(file);
@@ -81,6 +72,15 @@ std::optional<SeriesFailure> SaveResults(StaHandle file, const std::vector<doubl
   }
   if (StaCloseFile(file) != 0) return NotSaved();
   return std::nullopt;
+}
+
+bool ReadFactorValues(StaHandle file, std::int32_t caseNo, std::int16_t firstFactorColumn,
+                      ModelState& model) {
+  for (std::int16_t j = 1; j <= model.FactorCount; ++j) {
+    const auto var = static_cast<std::int16_t>(firstFactorColumn + j);
+    if (StaGetData(file, var, caseNo, &model.FactorValue[j - 1]) != 0) return false;
+  }
+  return true;
 }
 
 SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& random,

@@ -30,6 +30,12 @@ struct SeriesOutcome {
   std::optional<SeriesFailure> failure;
 };
 
+// Reads case caseNo's factor values into model.FactorValue, variable firstFactorColumn + j into
+// factor j, as the series run reads them; false when a cell cannot be read. A blank cell gives
+// StaMissingValue().
+bool ReadFactorValues(StaHandle file, std::int32_t caseNo, std::int16_t firstFactorColumn,
+                      ModelState& model);
+
 // Runs the series on the open design file whose factor j (1..n) is variable
 // firstFactorColumn + j. Each case's factor values go into a copy of model's FactorValue, so the
 // caller's model keeps its own values. Every case is measured before the file is changed: when a

@@ -1,7 +1,11 @@
 #include "tests/app/instructor_experiments.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "model/definition.h"
 #include "model/definition_writing.h"
+#include "tests/app/command_run.h"
 
 namespace meresszim::testing {
 
@@ -14,6 +18,13 @@ std::string WriteDefinition(const TempFolder& folder, const std::string& name,
   const std::string path = folder.File(name);
   WriteBytes(path, DefinitionText(state, "a teszt kísérlete"));
   return path;
+}
+
+void ExpectRefusedWithOneLine(const Arguments& args) {
+  const CommandRun run = RunCommand(args);
+  EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, ::testing::MatchesRegex("meresszim: [^\n]+\n"));
 }
 
 }  // namespace meresszim::testing

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/command_line.h"
 #include "model/model_state.h"
 #include "tests/datafile/datafile_test_support.h"
 
@@ -14,5 +15,9 @@ ModelState BuiltInExperiment();
 // Writes state as a definition file named `name` in folder and gives its path.
 std::string WriteDefinition(const TempFolder& folder, const std::string& name,
                             const ModelState& state);
+
+// Runs the command and expects status 2, nothing on standard output and one line on standard
+// error.
+void ExpectRefusedWithOneLine(const Arguments& args);
 
 }  // namespace meresszim::testing

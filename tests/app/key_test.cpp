@@ -104,10 +104,7 @@ TEST(KeyCommand, RefusesBadInputWithOneLine) {
   for (const Arguments& args :
        {Arguments{"key", "--definition"}, Arguments{"key", "--seed", "1"},
         Arguments{"key", "extra"}, Arguments{"key", "--definition", "/nonexistent/x.def"}}) {
-    const auto run = RunCommand(args);
-    EXPECT_EQ(run.status, 2) << args.back();
-    EXPECT_EQ(run.out, "");
-    EXPECT_THAT(run.err, ::testing::MatchesRegex("meresszim: [^\n]+\n"));
+    testing::ExpectRefusedWithOneLine(args);
   }
 }
 

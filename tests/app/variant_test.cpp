@@ -120,9 +120,7 @@ TEST_F(VariantCommand, RefusesBadOptionsWithOneLine) {
         Arguments{"variant", "a.def", "--count", "0"},
         Arguments{"variant", "a.def", "--count", "100"},
         Arguments{"variant", "a.def", "--seed", "9223372036854775807", "--count", "2"}}) {
-    const auto run = RunCommand(args);
-    EXPECT_EQ(run.status, 2) << args.back();
-    EXPECT_THAT(run.err, ::testing::MatchesRegex("meresszim: [^\n]+\n"));
+    testing::ExpectRefusedWithOneLine(args);
   }
 }
 

@@ -1,0 +1,217 @@
+// meresszim check FILE [--definition FILE] [--first-column K]: were the measurements of a
+// handed-in data file made by this experiment? Status 0 when every case is possible and the
+// draws look honest, 1 when not, 2 when the file or the definition is refused.
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "app/cli_experiment.h"
+#include "app/cli_locale.h"
+#include "app/cli_options.h"
+#include "app/cli_report.h"
+#include "app/command_line.h"
+#include "datafile/sta.h"
+#include "model/dot_number.h"
+#include "model/measurement_check.h"
+#include "model/surface.h"
+#include "series/series_run.h"
+
+namespace meresszim {
+namespace {
+
+constexpr const char* kUsage =
+    "Használat: meresszim check FILE [--definition FILE] [--first-column K]\n"
+    "Ellenőrzi, hogy a FILE adatfájl (.sta vagy .csv) méréseit ez a kísérlet adhatta-e: minden\n"
+    "eset értéke (az utolsó EREDMENY nevű változóból) a faktorértékeivel együtt meghatároz egy\n"
+    "hibát; lehetetlen az eset, ha ekkora hiba nem fordulhat elő, ha az értéket a\n"
+    "transzformáció nem adhatja, vagy ha egy faktor a tartományán kívül esik. A hibák átlaga\n"
+    "és szórása is összevethető azzal, amit ennyi mérésnél várni lehet.\n"
+    "Kilépési kód: 0, ha minden rendben; 1, ha van lehetetlen eset vagy gyanús a szórás;\n"
+    "2, ha a fájl vagy a kísérletleírás nem használható.\n"
+    "--first-column K: az első faktort tartalmazó változó sorszáma (1-től), mint a series\n"
+    "parancsnál; elhagyható, ha az EREDMENY előtt pontosan a faktorok állnak.\n"
+    "--definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
+
+constexpr char kResultVariable[] = "EREDMENY";
+
+struct CheckedCase {
+  std::int32_t caseNo;
+  double value;
+  CaseJudgement judgement;
+};
+
+struct CheckOutcome {
+  std::int32_t cases = 0;
+  std::int32_t blankCases = 0;  // every cell blank, as an unfinished result file leaves its last
+  std::vector<CheckedCase> impossible;
+  std::vector<double> draws;
+};
+
+// The number of the last variable named EREDMENY, or 0.
+std::int16_t LastResultVariable(StaHandle file) {
+  char name[10] = {};
+  for (std::int16_t var = StaGetNVars(file); var >= 1; --var) {
+    if (StaGetVarName(file, var, name) == 0 && std::strcmp(name, kResultVariable) == 0) return var;
+  }
+  return 0;
+}
+
+bool AllBlank(const ModelState& state, double value) {
+  for (double x : state.FactorValue) {
+    if (!StaIsMissing(x)) return false;
+  }
+  return StaIsMissing(value);
+}
+
+// Judges every case of the open file; nothing when a cell cannot be read.
+Result<CheckOutcome> CheckCases(StaHandle file, ModelState model, std::int16_t firstColumn,
+                                std::int16_t resultVar) {
+  CheckOutcome outcome;
+  for (std::int32_t k = 1; k <= StaGetNCases(file); ++k) {
+    double value = 0.0;
+    if (!ReadFactorValues(file, k, firstColumn, model) ||
+        StaGetData(file, resultVar, k, &value) != 0) {
+      return Error{"A(z) " + std::to_string(k) + ". eset nem olvasható: " + StaLastError()};
+    }
+    if (AllBlank(model, value)) {
+      ++outcome.blankCases;
+      continue;
+    }
+    ++outcome.cases;
+    const CaseJudgement judgement = JudgeMeasurement(model, value);
+    if (judgement.draw) outcome.draws.push_back(*judgement.draw);
+    if (judgement.verdict != CaseVerdict::Possible)
+      outcome.impossible.push_back({k, value, judgement});
+  }
+  return outcome;
+}
+
+std::string ImpossibleLine(const ModelState& state, const CheckedCase& checked) {
+  const CaseJudgement& j = checked.judgement;
+  const std::string head = "  " + std::to_string(checked.caseNo) + ". eset: ";
+  switch (j.verdict) {
+    case CaseVerdict::FactorOutOfRange:
+      return head + FactorName(j.factor) + " a tartományán kívül esik";
+    case CaseVerdict::NoValue:
+      return head + "az érték hiányzik";
+    case CaseVerdict::NotFromTransformation:
+      return head + "érték " + DotNumber(checked.value) + ", ilyen értéket a kísérlet nem adhat";
+    default:
+      break;
+  }
+  if (state.NoiseSigma == 0.0) {
+    return head + "érték " + DotNumber(checked.value) +
+           ", eltérés a modelltől: " + ShortNumber(*j.draw) +
+           " (σ = 0: csak a kerekítés térhet el)";
+  }
+  return head + "érték " + DotNumber(checked.value) +
+         ", a hiba σ egységben: " + ShortNumber(*j.draw) + " (legfeljebb ±" +
+         ShortNumber(ErrorBound(1.0)) + ")";
+}
+
+void PrintStatistics(const std::optional<DrawStatistics>& statistics, std::ostream& out) {
+  if (!statistics) {
+    out << "A hibák átlaga és szórása nem értelmezhető: a kísérletben nincs véletlen hiba, "
+           "vagy nincs eset.\n";
+    return;
+  }
+  out << "A hibák átlaga σ egységben: " << ShortNumber(statistics->mean) << " (várható: -"
+      << ShortNumber(statistics->meanLimit) << " … " << ShortNumber(statistics->meanLimit) << ")\n";
+  if (!statistics->sd) {
+    out << "A hibák szórása egy esetből nem számítható.\n";
+    return;
+  }
+  out << "A hibák szórása σ egységben: " << ShortNumber(*statistics->sd)
+      << " (várható: " << ShortNumber(statistics->sdLow) << " … " << ShortNumber(statistics->sdHigh)
+      << "; egy becsületes hiba szórása " << ShortNumber(DrawSpread()) << ")\n";
+}
+
+// Prints the report and gives the status.
+int Report(const ModelState& state, const CheckOutcome& outcome, std::ostream& out) {
+  out << "Esetek száma: " << outcome.cases;
+  if (outcome.blankCases > 0) out << " (és " << outcome.blankCases << " üres eset, kihagyva)";
+  out << '\n';
+  if (outcome.impossible.empty()) {
+    out << "Lehetetlen eset: nincs\n";
+  } else {
+    out << "Lehetetlen esetek (" << outcome.impossible.size() << "):\n";
+    for (const CheckedCase& checked : outcome.impossible) {
+      out << ImpossibleLine(state, checked) << '\n';
+    }
+  }
+  const auto statistics = SummariseDraws(state, outcome.draws);
+  PrintStatistics(statistics, out);
+  if (!outcome.impossible.empty()) {
+    out << "Eredmény: a mérések nem ebből a kísérletből valók, vagy utólag megváltoztak.\n";
+    return kExitFailure;
+  }
+  if (statistics && !statistics->InRange()) {
+    out << "Eredmény: minden eset lehetséges, de a hibák eloszlása gyanús (kézzel írt "
+           "értékekre utalhat).\n";
+    return kExitFailure;
+  }
+  out << "Eredmény: a mérések ebből a kísérletből származhatnak.\n";
+  return 0;
+}
+
+struct CheckRequest {
+  std::optional<std::string> definitionPath;
+  std::optional<int> firstColumn;
+  std::string path;
+};
+
+Result<CheckRequest> ReadRequest(const OptionSet& options) {
+  if (options.plain.size() != 1) return Error{"Egy adatfájl nevét kell megadni."};
+  const auto first = WholeOption(options, "--first-column", 1, 32767);
+  if (!first) return Error{first.error()};
+  CheckRequest request;
+  request.definitionPath = options.Value("--definition");
+  if (first.value()) request.firstColumn = static_cast<int>(*first.value());
+  request.path = options.plain.front();
+  return request;
+}
+
+// Checks the open file, closing it on every path; returns the exit status.
+int CheckFile(StaHandle file, const CheckRequest& request, const ModelState& model,
+              std::ostream& out, std::ostream& err) {
+  const std::int16_t resultVar = LastResultVariable(file);
+  if (resultVar == 0) {
+    StaCloseFile(file);
+    return FailCommand(err, request.path + ": nincs EREDMENY nevű változó.", kExitBadInput);
+  }
+  const auto columns = FactorColumns(request.firstColumn, resultVar - 1, model.FactorCount);
+  if (!columns) {
+    StaCloseFile(file);
+    return FailCommand(err,
+                       request.path + " (az utolsó EREDMENY előtti változók): " + columns.error(),
+                       kExitBadInput);
+  }
+  const auto outcome = CheckCases(file, model, columns.value(), resultVar);
+  StaCloseFile(file);
+  if (!outcome) return FailCommand(err, request.path + ": " + outcome.error(), kExitBadInput);
+  out << "Ellenőrzés: " << request.path << " (" << ExperimentName(request.definitionPath) << ")\n";
+  return Report(model, outcome.value(), out);
+}
+
+}  // namespace
+
+int RunCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+  const auto options = ReadOptions(args, {"--definition", "--first-column"});
+  if (!options) return FailCommand(err, options.error(), kExitBadInput);
+  if (options.value().help) {
+    out << kUsage;
+    return 0;
+  }
+  const auto request = ReadRequest(options.value());
+  if (!request) return FailCommand(err, request.error(), kExitBadInput);
+  const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
+  if (!model) return FailCommand(err, model.error(), kExitBadInput);
+  const std::string& path = request.value().path;
+  const StaHandle file = StaOpenFile(path.c_str());
+  if (file == 0) return FailCommand(err, path + ": " + StaLastError(), OpenFailureStatus());
+  return CheckFile(file, request.value(), model.value(), out, err);
+}
+
+}  // namespace meresszim

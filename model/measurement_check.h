@@ -1,0 +1,52 @@
+#pragma once
+// Were these measurements made by this experiment? Each value, with its case's factor values,
+// implies the error draw that would have given it; a draw no error can reach, a value that no
+// transformation gives, or a factor outside its range marks the case impossible. Honest draws
+// have mean 0 and standard deviation √(5/6) in units of σ (50 uniform draws, divided by √5).
+
+#include <optional>
+#include <vector>
+
+#include "model/model_state.h"
+
+namespace meresszim {
+
+enum class CaseVerdict {
+  Possible,
+  FactorOutOfRange,       // a factor lies outside [FactorMin, FactorMax]
+  NoValue,                // the value is blank
+  NotFromTransformation,  // no draw gives this value: 0, or the sign or domain is wrong
+  DrawTooLarge,           // the draw lies beyond 25/√5·σ, more than rounding explains
+};
+
+struct CaseJudgement {
+  CaseVerdict verdict = CaseVerdict::Possible;
+  int factor = 0;              // 1..n, for FactorOutOfRange
+  std::optional<double> draw;  // the implied draw: in units of σ, or as it stands when σ is 0
+};
+
+// Judges `value`, measured at state.FactorValue. The value is taken as rounded to the digits it
+// is written with: its shortest decimal text.
+CaseJudgement JudgeMeasurement(const ModelState& state, double value);
+
+// The mean and standard deviation of draws in units of σ, each with the range in which they fall
+// for 999 of 1000 honest sets of that many draws.
+struct DrawStatistics {
+  std::size_t count = 0;
+  double mean = 0.0;
+  double meanLimit = 0.0;    // expected within ±meanLimit
+  std::optional<double> sd;  // from two draws on
+  double sdLow = 0.0;
+  double sdHigh = 0.0;
+
+  bool InRange() const;
+};
+
+// Nothing without a draw, and for an experiment without error (σ = 0, or a kind without error).
+std::optional<DrawStatistics> SummariseDraws(const ModelState& state,
+                                             const std::vector<double>& draws);
+
+// The standard deviation of one honest draw in units of σ: √(5/6).
+double DrawSpread();
+
+}  // namespace meresszim

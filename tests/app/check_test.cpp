@@ -1,0 +1,169 @@
+// meresszim check, end to end: a file that series just wrote passes, under a noisy and an
+// error-free experiment; the same file with one value changed by hand fails, naming the case.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "model/dot_number.h"
+#include "model/surface.h"
+#include "tests/app/command_run.h"
+#include "tests/app/instructor_experiments.h"
+#include "tests/series/design_file.h"
+
+namespace meresszim {
+namespace {
+
+using testing::DataTable;
+using ::testing::HasSubstr;
+using testing::ReadDataFile;
+using testing::RunCommand;
+using testing::WriteDataFile;
+
+const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
+
+// 60 cases spread over the box of the built-in experiment, which series then measures.
+DataTable Design() {
+  DataTable table{{"A", "B", "C"}, {}};
+  for (int i = 0; i < 60; ++i) table.cases.push_back({i * 4.0, 210 + i * 4.5, i % 10 * 10.0});
+  return table;
+}
+
+class CheckCommand : public ::testing::TestWithParam<std::string> {
+ protected:
+  // A design file run through series under the definition (none: the built-in one).
+  std::string Measured(const std::string& definition) {
+    const std::string path = (folder_ / ("data" + GetParam())).string();
+    WriteDataFile(path, Design());
+    Arguments series = {"series", path};
+    if (!definition.empty()) series.insert(series.end(), {"--definition", definition});
+    const auto run = RunCommand(series);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return path;
+  }
+
+  testing::CommandRun Check(const std::string& path, const std::string& definition) {
+    Arguments args = {"check", path};
+    if (!definition.empty()) args.insert(args.end(), {"--definition", definition});
+    return RunCommand(args);
+  }
+
+  // Changes the value of case k (from 1), the last variable.
+  void ChangeValue(const std::string& path, int k, double factor) {
+    DataTable table = ReadDataFile(path);
+    table.cases.at(k - 1).back() *= factor;
+    WriteDataFile(path, table);
+  }
+
+  testing::TempFolder folder_;
+};
+
+TEST_P(CheckCommand, PassesWhatSeriesWroteUnderANoisyExperiment) {
+  const auto run = Check(Measured(""), "");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Esetek száma: 60\nLehetetlen eset: nincs\n"));
+  EXPECT_THAT(run.out, HasSubstr("A hibák átlaga σ egységben: "));
+  EXPECT_THAT(run.out, HasSubstr("Eredmény: a mérések ebből a kísérletből származhatnak."));
+}
+
+TEST_P(CheckCommand, PassesWhatSeriesWroteWithoutError) {
+  const auto run = Check(Measured(kSigma0), kSigma0);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Lehetetlen eset: nincs\n"));
+  EXPECT_THAT(run.out, HasSubstr("nem értelmezhető"));
+}
+
+TEST_P(CheckCommand, NamesTheCaseChangedByHand) {
+  const std::string path = Measured("");
+  ChangeValue(path, 7, 1.5);
+  const auto run = Check(path, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("Lehetetlen esetek (1):\n  7. eset: érték "));
+  EXPECT_THAT(run.out, HasSubstr("a hiba σ egységben: "));
+}
+
+// Without error only rounding may separate a value from the model: a change in the fifth digit
+// is caught, a value rounded to its first four digits is not.
+TEST_P(CheckCommand, WithoutErrorAllowsRoundingOnly) {
+  const std::string path = Measured(kSigma0);
+  DataTable table = ReadDataFile(path);
+  const double value = table.cases.at(2).back();
+  table.cases.at(2).back() = std::stod(DotNumber(value, 4));
+  table.cases.at(4).back() *= 1.0001;
+  WriteDataFile(path, table);
+  const auto run = Check(path, kSigma0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("Lehetetlen esetek (1):\n  5. eset: érték "));
+  EXPECT_THAT(run.out, HasSubstr("(σ = 0: csak a kerekítés térhet el)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CheckCommand, ::testing::Values(".sta", ".csv"),
+                         [](const auto& info) { return info.param.substr(1); });
+
+// Values written by hand as the model's own, without error: every case is possible, but the
+// draws do not spread as honest ones do.
+TEST(CheckDraws, FindsValuesWithoutSpreadSuspicious) {
+  testing::TempFolder folder;
+  const ModelState model = testing::BuiltInExperiment();
+  DataTable table{{"X1", "X2", "X3", "EREDMENY"}, {}};
+  for (double x : {0.0, 40.0, 80.0, 120.0, 160.0, 200.0, 240.0}) {
+    for (double w : {210.0, 280.0, 350.0, 420.0, 490.0}) {
+      table.cases.push_back({x, w, 50, 1 / ModelValueAt(model, x, w)});
+    }
+  }
+  WriteDataFile(folder / "hand.sta", table);
+  const auto run = RunCommand({"check", (folder / "hand.sta").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("Lehetetlen eset: nincs\n"));
+  EXPECT_THAT(run.out, ::testing::ContainsRegex("szórása σ egységben: [0-9.]+e-1[0-9] "));
+  EXPECT_THAT(run.out, HasSubstr("gyanús"));
+}
+
+struct ImpossibleCase {
+  const char* name;
+  std::vector<double> values;  // X1, X2, X3, EREDMENY
+  const char* says;
+};
+
+class CheckImpossibleTest : public ::testing::TestWithParam<ImpossibleCase> {};
+
+TEST_P(CheckImpossibleTest, NamesWhy) {
+  testing::TempFolder folder;
+  WriteDataFile(folder / "f.sta", {{"X1", "X2", "X3", "EREDMENY"}, {GetParam().values}});
+  const auto run = RunCommand({"check", (folder / "f.sta").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr(std::string("  1. eset: ") + GetParam().says)) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, CheckImpossibleTest,
+    ::testing::Values(ImpossibleCase{"FactorOutOfRange", {13, 500, 42, 0.0013}, "X2 a tartományán"},
+                      ImpossibleCase{"Blank", {13, 250, 42, testing::kBlank}, "az érték hiányzik"},
+                      ImpossibleCase{"Zero", {13, 250, 42, 0}, "érték 0, ilyen értéket"},
+                      ImpossibleCase{"FarBeyondTheError", {13, 250, 42, 0.1}, "érték 0.1, a hiba"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckCommand, ReadsTheFactorsFromTheFirstColumnGiven) {
+  testing::TempFolder folder;
+  const std::string path = (folder / "f.sta").string();
+  WriteDataFile(path, {{"Sor", "A", "B", "C"}, {{1, 13, 250, 42}, {2, 120, 350, 50}}});
+  ASSERT_EQ(RunCommand({"series", "--first-column", "2", path}).status, 0);
+  EXPECT_EQ(RunCommand({"check", path}).status, 2);
+  const auto run = RunCommand({"check", path, "--first-column", "2"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Esetek száma: 2\n"));
+}
+
+TEST(CheckCommand, RefusesBadInputWithOneLine) {
+  testing::TempFolder folder;
+  const std::string noResult = (folder / "n.sta").string();
+  WriteDataFile(noResult, {{"A", "B", "C"}, {{13, 250, 42}}});
+  for (const Arguments& args :
+       {Arguments{"check"}, Arguments{"check", noResult}, Arguments{"check", "/nonexistent.sta"},
+        Arguments{"check", noResult, "--first-column", "0"},
+        Arguments{"check", noResult, "--definition", "/nonexistent.def"}}) {
+    testing::ExpectRefusedWithOneLine(args);
+  }
+}
+
+}  // namespace
+}  // namespace meresszim
