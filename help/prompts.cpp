@@ -48,6 +48,9 @@ std::optional<QString> DialogPrompts::ChooseFile(const FileRequest& request) {
   dialog.setFileMode(request.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The overwrite question is the program's own, so the dialog never asks it.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // Qt's own dialog, not the desktop's: it speaks Hungarian, as the program does, whatever the
+  // desktop's language.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,9 @@ class QtTextsTest : public ::testing::Test {
       ASSERT_NE(modal, nullptr);
       buttons_ = TextsOf(modal->findChildren<QAbstractButton*>());
       for (const QLabel* label : modal->findChildren<QLabel*>()) labels_ << label->text();
+      const auto* fileDialog = qobject_cast<const QFileDialog*>(modal);
+      qtOwnFileDialog_ =
+          fileDialog != nullptr && fileDialog->testOption(QFileDialog::DontUseNativeDialog);
       modal->close();
     });
   }
@@ -43,6 +47,7 @@ class QtTextsTest : public ::testing::Test {
   DialogPrompts prompts_;
   QStringList buttons_;
   QStringList labels_;
+  bool qtOwnFileDialog_ = false;
 };
 
 TEST_F(QtTextsTest, FileDialogIsHungarian) {
@@ -52,6 +57,7 @@ TEST_F(QtTextsTest, FileDialogIsHungarian) {
   request.filters = {QStringLiteral("STATISTICA adat fájl (*.sta)")};
   request.mayCreate = true;
   EXPECT_EQ(prompts_.ChooseFile(request), std::nullopt);
+  EXPECT_TRUE(qtOwnFileDialog_) << "a desktop's own dialog speaks the desktop's language";
   EXPECT_TRUE(buttons_.contains(QStringLiteral("&Megnyitás"))) << buttons_.join(u'|').toStdString();
   EXPECT_TRUE(buttons_.contains(QStringLiteral("Mégse"))) << buttons_.join(u'|').toStdString();
   for (const char* english : {"Look in:", "File &name:", "Files of type:"}) {
