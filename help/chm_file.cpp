@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstdint>
 
 namespace meresszim {
 namespace {
 
-std::uint32_t ReadLittleEndian(const QByteArray& bytes, qsizetype at, int width) {
-  std::uint32_t value = 0;
+std::uint64_t ReadLittleEndian(const QByteArray& bytes, qsizetype at, int width) {
+  std::uint64_t value = 0;
   for (int i = width - 1; i >= 0; --i) {
     value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
   }
@@ -32,9 +34,42 @@ int CollectObject(chmFile*, chmUnitInfo* unit, void* context) {
 // Record codes of the file's "#SYSTEM" object.
 enum SystemRecord : std::uint32_t { kContents = 0, kIndex = 1, kDefaultTopic = 2, kTitle = 3 };
 
+// The header at the start of the file names where the directory is; the directory's own header
+// gives its chunk size and count. chmlib trusts both.
+constexpr qint64 kFileHeaderBytes = 0x60;
+constexpr qint64 kDirectoryAt = 0x48;
+constexpr qint64 kDirectoryHeaderBytes = 0x54;
+constexpr qint64 kChunkBytesAt = 0x10;
+constexpr qint64 kChunkCountAt = 0x2C;
+constexpr std::uint64_t kChunkHeaderBytes = 0x14;
+
+// False when the directory claims more chunks than the file could hold. Files without the two
+// headers pass: chmlib refuses them itself.
+bool DirectoryFits(QFile& file) {
+  const QByteArray header = file.read(kFileHeaderBytes);
+  if (header.size() < kDirectoryAt + 8 || !header.startsWith("ITSF")) return true;
+  const std::uint64_t size = static_cast<std::uint64_t>(file.size());
+  const std::uint64_t directory = ReadLittleEndian(header, kDirectoryAt, 8);
+  if (directory > size || !file.seek(static_cast<qint64>(directory))) return false;
+  const QByteArray listing = file.read(kDirectoryHeaderBytes);
+  if (listing.size() < kDirectoryHeaderBytes || !listing.startsWith("ITSP")) return true;
+  const std::uint64_t chunkBytes = ReadLittleEndian(listing, kChunkBytesAt, 4);
+  const std::uint64_t chunks = ReadLittleEndian(listing, kChunkCountAt, 4);
+  const std::uint64_t room = size - directory - kDirectoryHeaderBytes;
+  return chunkBytes >= kChunkHeaderBytes && chunks <= room / chunkBytes;
+}
+
 }  // namespace
 
-std::unique_ptr<ChmFile> ChmFile::Open(const QString& path) {
+std::unique_ptr<ChmFile> ChmFile::Open(const QString& path, QString* reason) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly) && !DirectoryFits(file)) {
+    if (reason) {
+      *reason = QStringLiteral(
+          "A súgófájl sérült: a könyvtára több bejegyzést jelez, mint amennyi elfér benne");
+    }
+    return nullptr;
+  }
   chmFile* handle = chm_open(QFile::encodeName(path).constData());
   if (handle == nullptr) return nullptr;
   return std::unique_ptr<ChmFile>(new ChmFile(handle, path));
@@ -55,18 +90,32 @@ QString ChmFile::ObjectPath(const QString& path) {
   return clean.startsWith(QLatin1String("/..")) ? QStringLiteral("/") : clean;
 }
 
-bool ChmFile::Contains(const QString& objectPath) const {
+namespace {
+
+std::optional<chmUnitInfo> Resolve(chmFile* handle, const QString& objectPath) {
   chmUnitInfo unit{};
-  QByteArray name = ObjectPath(objectPath).toUtf8();
-  return chm_resolve_object(handle_, name.constData(), &unit) == CHM_RESOLVE_SUCCESS;
+  QByteArray name = ChmFile::ObjectPath(objectPath).toUtf8();
+  if (chm_resolve_object(handle, name.constData(), &unit) != CHM_RESOLVE_SUCCESS)
+    return std::nullopt;
+  return unit;
+}
+
+}  // namespace
+
+bool ChmFile::Contains(const QString& objectPath) const {
+  return Resolve(handle_, objectPath).has_value();
+}
+
+std::optional<qint64> ChmFile::Length(const QString& objectPath) const {
+  std::optional<chmUnitInfo> unit = Resolve(handle_, objectPath);
+  if (!unit) return std::nullopt;
+  return static_cast<qint64>(std::min<LONGUINT64>(unit->length, INT64_MAX));
 }
 
 std::optional<QByteArray> ChmFile::Read(const QString& objectPath) const {
-  chmUnitInfo unit{};
-  QByteArray name = ObjectPath(objectPath).toUtf8();
-  if (chm_resolve_object(handle_, name.constData(), &unit) != CHM_RESOLVE_SUCCESS)
-    return std::nullopt;
-  if (unit.length > static_cast<LONGUINT64>(kMaxObjectBytes)) return std::nullopt;
+  std::optional<chmUnitInfo> found = Resolve(handle_, objectPath);
+  if (!found || found->length > static_cast<LONGUINT64>(kMaxObjectBytes)) return std::nullopt;
+  chmUnitInfo unit = *found;
   QByteArray bytes(static_cast<qsizetype>(unit.length), '\0');
   LONGINT64 read =
       chm_retrieve_object(handle_, &unit, reinterpret_cast<unsigned char*>(bytes.data()), 0,

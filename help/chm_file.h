@@ -2,7 +2,8 @@
 // A compiled help file (.chm) opened for reading through chmlib: its objects (topics, images,
 // contents and index files, popup texts), its title and default topic, and its map from
 // context numbers to topics. Object paths are given with or without the leading "/".
-// Sizes come from the file; an object larger than kMaxObjectBytes is not read.
+// Sizes come from the file; an object larger than kMaxObjectBytes is not read, and a file whose
+// directory claims more chunks than the file holds is not opened.
 
 #include <QByteArray>
 #include <QString>
@@ -17,10 +18,13 @@ namespace meresszim {
 
 class ChmFile {
  public:
-  static constexpr qint64 kMaxObjectBytes = 64 * 1024 * 1024;
+  // Larger than any topic, contents or index file of a real help file by far; enough for a
+  // contents file of 300,000 nested entries.
+  static constexpr qint64 kMaxObjectBytes = 16 * 1024 * 1024;
 
-  // Nothing when the file cannot be opened as a compiled help file.
-  static std::unique_ptr<ChmFile> Open(const QString& path);
+  // Nothing when the file cannot be opened as a compiled help file; then reason, when given,
+  // receives why, when the file is damaged.
+  static std::unique_ptr<ChmFile> Open(const QString& path, QString* reason = nullptr);
   ~ChmFile();
   ChmFile(const ChmFile&) = delete;
   ChmFile& operator=(const ChmFile&) = delete;
@@ -36,6 +40,8 @@ class ChmFile {
 
   bool Contains(const QString& objectPath) const;
   std::optional<QByteArray> Read(const QString& objectPath) const;
+  // The length the file gives for an object it holds.
+  std::optional<qint64> Length(const QString& objectPath) const;
   // The topic that a context number is mapped to, when the file maps it to one it holds.
   std::optional<QString> TopicForContext(std::int32_t context) const;
 

@@ -55,10 +55,10 @@ HelpViewerWindow* HelpViewer::FindWindow(const QString& path, const QString& win
 HelpViewerWindow* HelpViewer::OpenWindow(const QString& path, const QString& windowType,
                                          WindowHandle owner) {
   if (HelpViewerWindow* open = FindWindow(path, windowType)) return open;
-  std::unique_ptr<ChmFile> file = ChmFile::Open(path);
+  QString reason = QStringLiteral("A súgófájl nem nyitható meg");
+  std::unique_ptr<ChmFile> file = ChmFile::Open(path, &reason);
   if (!file) {
-    prompts_.ShowMessage(MessageRequest{nullptr, kViewerTitle,
-                                        QStringLiteral("A súgófájl nem nyitható meg: ") + path,
+    prompts_.ShowMessage(MessageRequest{nullptr, kViewerTitle, reason + QStringLiteral(": ") + path,
                                         PromptIcon::Warning, PromptButtons::Ok});
     return nullptr;
   }

@@ -92,8 +92,24 @@ void CollectKeywordTopics(const std::vector<SitemapEntry>& entries, const QStrin
   }
 }
 
-std::vector<SitemapEntry> ReadSitemap(const ChmFile& file, const QString& objectPath) {
+constexpr qint64 kMaxObjectMebibytes = ChmFile::kMaxObjectBytes / (1024 * 1024);
+
+bool TooLarge(const ChmFile& file, const QString& objectPath) {
+  return file.Length(objectPath).value_or(0) > ChmFile::kMaxObjectBytes;
+}
+
+// The contents or the index (named by what, for the message); one entry that says so in place
+// of a list too large to read.
+std::vector<SitemapEntry> ReadSitemap(const ChmFile& file, const QString& objectPath,
+                                      const QString& what) {
   if (objectPath.isEmpty()) return {};
+  if (TooLarge(file, objectPath)) {
+    return {SitemapEntry{QStringLiteral("%1 túl nagy (%2 MiB fölött), ezért nem olvasható be.")
+                             .arg(what)
+                             .arg(kMaxObjectMebibytes),
+                         {},
+                         {}}};
+  }
   std::optional<QByteArray> bytes = file.Read(objectPath);
   return bytes ? ParseSitemap(DecodeHelpText(*bytes)) : std::vector<SitemapEntry>{};
 }
@@ -114,6 +130,13 @@ class TopicBrowser final : public QTextBrowser {
       return bytes ? QVariant(*bytes) : QVariant();
     }
     if (bytes) return DecodeHelpText(*bytes);
+    if (TooLarge(file_, name.path())) {
+      return QStringLiteral(
+                 "<html><body><h2>A témakör túl nagy</h2>"
+                 "<p>A témakör nagyobb %1 MiB-nál, ezért nem jelenik meg: %2</p></body></html>")
+          .arg(kMaxObjectMebibytes)
+          .arg(name.path().toHtmlEscaped());
+    }
     return QStringLiteral(
                "<html><body><h2>A témakör nem található</h2>"
                "<p>A súgófájlban nincs ilyen témakör: %1</p></body></html>")
@@ -132,7 +155,7 @@ HelpViewerWindow::HelpViewerWindow(std::unique_ptr<ChmFile> file, QString window
       file_(std::move(file)),
       windowType_(std::move(windowType)),
       openOutside_(std::move(openOutside)),
-      index_(ReadSitemap(*file_, file_->indexFile())) {
+      index_(ReadSitemap(*file_, file_->indexFile(), QStringLiteral("A tárgymutató"))) {
   setObjectName(QStringLiteral("HelpViewerWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(file_->title());
@@ -178,7 +201,8 @@ QWidget* HelpViewerWindow::MakeContentsPane() {
   contents_ = new QTreeWidget(this);
   contents_->setObjectName(QStringLiteral("ContentsTree"));
   contents_->setHeaderHidden(true);
-  AddContents(nullptr, contents_, ReadSitemap(*file_, file_->contentsFile()));
+  AddContents(nullptr, contents_,
+              ReadSitemap(*file_, file_->contentsFile(), QStringLiteral("A tartalomjegyzék")));
   contents_->expandAll();
   connect(contents_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
     QString topic = item->data(0, kTopicRole).toString();

@@ -6,16 +6,24 @@
 namespace meresszim {
 namespace {
 
-QString Attribute(const QString& attributes, const QString& name) {
-  QRegularExpression pattern(
-      QStringLiteral(R"re((?:^|\s)%1\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re").arg(name),
+QRegularExpression AttributePattern(const char* name) {
+  return QRegularExpression(
+      QStringLiteral(R"re((?:^|\s)%1\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re")
+          .arg(QLatin1String(name)),
       QRegularExpression::CaseInsensitiveOption);
+}
+
+// An attribute's value with its character references resolved. Plain values skip the HTML
+// reader, which costs far more than the match.
+QString Attribute(const QString& attributes, const QRegularExpression& pattern) {
   QRegularExpressionMatch match = pattern.match(attributes);
   if (!match.hasMatch()) return QString();
   for (int group = 1; group <= 3; ++group) {
-    if (match.capturedStart(group) >= 0) {
-      return QTextDocumentFragment::fromHtml(match.captured(group)).toPlainText();
-    }
+    if (match.capturedStart(group) < 0) continue;
+    QString value = match.captured(group);
+    bool plain = !value.contains(QLatin1Char('&')) && !value.contains(QLatin1Char('<')) &&
+                 value == value.simplified();
+    return plain ? value : QTextDocumentFragment::fromHtml(value).toPlainText();
   }
   return QString();
 }
@@ -26,7 +34,7 @@ class SitemapReader {
     static const QRegularExpression kTag(
         QStringLiteral(R"(<\s*(/?)\s*(ul|object|param)\b([^>]*)>)"),
         QRegularExpression::CaseInsensitiveOption);
-    levels_ = {&root_};
+    levels_ = {Level{&root_, 1}};
     QRegularExpressionMatchIterator tags = kTag.globalMatch(html);
     while (tags.hasNext()) {
       QRegularExpressionMatch tag = tags.next();
@@ -44,22 +52,29 @@ class SitemapReader {
   }
 
  private:
-  // A nested list belongs to the entry before it; a list before any entry adds no level.
+  // A nested list belongs to the entry before it; a list before any entry, or inside an entry
+  // of the deepest level allowed, adds no level.
   void OpenList() {
-    std::vector<SitemapEntry>* current = levels_.back();
-    levels_.push_back(current->empty() ? current : &current->back().children);
+    const Level current = levels_.back();
+    bool nests = !current.entries->empty() && current.depth < kMaxSitemapDepth;
+    levels_.push_back(nests ? Level{&current.entries->back().children, current.depth + 1}
+                            : current);
   }
   void CloseList() {
     if (levels_.size() > 1) levels_.pop_back();
   }
   void BeginEntry(const QString& attributes) {
-    bool sitemap = Attribute(attributes, QStringLiteral("type"))
-                       .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
+    static const QRegularExpression kType = AttributePattern("type");
+    bool sitemap =
+        Attribute(attributes, kType).compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) ==
+        0;
     entry_ = sitemap ? std::optional<SitemapEntry>(SitemapEntry{}) : std::nullopt;
   }
   void AddParam(const QString& attributes) {
-    QString name = Attribute(attributes, QStringLiteral("name"));
-    QString value = Attribute(attributes, QStringLiteral("value"));
+    static const QRegularExpression kName = AttributePattern("name");
+    static const QRegularExpression kValue = AttributePattern("value");
+    QString name = Attribute(attributes, kName);
+    QString value = Attribute(attributes, kValue);
     if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && entry_->name.isEmpty()) {
       entry_->name = value;
     } else if (name.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0) {
@@ -67,12 +82,17 @@ class SitemapReader {
     }
   }
   void EndEntry() {
-    if (entry_) levels_.back()->push_back(std::move(*entry_));
+    if (entry_) levels_.back().entries->push_back(std::move(*entry_));
     entry_.reset();
   }
 
   std::vector<SitemapEntry> root_;
-  std::vector<std::vector<SitemapEntry>*> levels_;
+  // The open lists, innermost last, each with the depth of its entries (the outermost: 1).
+  struct Level {
+    std::vector<SitemapEntry>* entries;
+    int depth;
+  };
+  std::vector<Level> levels_;
   std::optional<SitemapEntry> entry_;
 };
 

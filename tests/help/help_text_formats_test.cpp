@@ -46,6 +46,45 @@ TEST(ParseSitemap, UnbalancedListsDoNotLoseEntries) {
   EXPECT_TRUE(ParseSitemap(QStringLiteral("<param name=\"Name\" value=\"x\">")).empty());
 }
 
+// Lists nested levels deep, each holding one entry named by its level.
+QString NestedLists(int levels) {
+  QString html;
+  html.reserve(levels * 64);
+  for (int level = 1; level <= levels; ++level) {
+    html += QStringLiteral(
+                "<ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"%1\">"
+                "</object>")
+                .arg(level);
+  }
+  return html;
+}
+
+// The levels of the tree, outermost first: the names of the entries on each.
+std::vector<QStringList> Levels(const std::vector<SitemapEntry>& entries) {
+  std::vector<QStringList> levels;
+  for (const std::vector<SitemapEntry>* level = &entries; !level->empty();
+       level = &level->back().children) {
+    levels.emplace_back();
+    for (const SitemapEntry& entry : *level) levels.back().append(entry.name);
+  }
+  return levels;
+}
+
+TEST(ParseSitemap, ListsDeeperThanTheLimitJoinTheDeepestLevel) {
+  for (int levels : {kMaxSitemapDepth - 1, kMaxSitemapDepth, kMaxSitemapDepth + 1, 300'000}) {
+    SCOPED_TRACE(levels);
+    std::vector<QStringList> read = Levels(ParseSitemap(NestedLists(levels)));
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(std::min(levels, kMaxSitemapDepth)));
+    for (std::size_t depth = 0; depth + 1 < read.size(); ++depth) {
+      EXPECT_EQ(read[depth], QStringList{QString::number(depth + 1)});
+    }
+    const QStringList& deepest = read.back();
+    ASSERT_EQ(deepest.size(), levels - static_cast<qsizetype>(read.size()) + 1);
+    EXPECT_EQ(deepest.front(), QString::number(read.size()));
+    EXPECT_EQ(deepest.back(), QString::number(levels)) << "in the order written";
+  }
+}
+
 TEST(ParsePopupTexts, NumberedTextsUntilTheNextTopic) {
   std::map<std::uint32_t, QString> texts =
       ParsePopupTexts(QStringLiteral("előtte\r\n.topic 1\r\nElső.\r\n.topic  20 "

@@ -1,0 +1,23 @@
+#pragma once
+// Writes a small compiled help file whose objects are stored uncompressed, in one directory
+// chunk: enough for chmlib to open it and read every object. The tests build files with it that
+// no help compiler writes (nesting too deep for the compiler, damaged directories).
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+
+namespace meresszim::testing {
+
+struct ChmImage {
+  std::map<QString, QByteArray> objects;  // object path ("/a.htm") → bytes
+  // The directory's chunk count as the header gives it; 0: the true count.
+  std::uint32_t claimedChunks = 0;
+};
+
+QByteArray ChmBytes(const ChmImage& image);
+// Writes the file; false when it cannot be written.
+bool WriteChm(const QString& path, const ChmImage& image);
+
+}  // namespace meresszim::testing

@@ -1,0 +1,90 @@
+// Help files built to hurt the viewer: contents nested far too deep, objects too large to read,
+// a directory that claims more than the file holds. The viewer stays up and says what it left.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "help/help_viewer.h"
+#include "help/help_viewer_window.h"
+#include "tests/help/chm_writer.h"
+#include "tests/support/scripted_prompts.h"
+
+namespace meresszim::testing {
+namespace {
+
+const QByteArray kTopic = "<html><head><title>A</title></head><body>Első témakör</body></html>";
+
+class HelpFileLimitsTest : public ::testing::Test {
+ protected:
+  QString Write(const ChmImage& image) {
+    QString path = temp_.filePath(QStringLiteral("Proba.chm"));
+    EXPECT_TRUE(WriteChm(path, image));
+    return path;
+  }
+  HelpViewerWindow* Open(const QString& path, HelpCommand command, const HelpDatum& datum = {}) {
+    return dynamic_cast<HelpViewerWindow*>(WindowOf(viewer_.HtmlHelpA(0, path, command, datum)));
+  }
+
+  QTemporaryDir temp_;
+  ScriptedPrompts prompts_;
+  HelpViewer viewer_{prompts_, [](const QUrl&) {}};
+};
+
+TEST_F(HelpFileLimitsTest, ContentsNestedTooDeepOpenWithTheDeepestLevelsJoined) {
+  constexpr int kLevels = 300'000;
+  QByteArray deep;
+  for (int level = 0; level < kLevels; ++level) {
+    deep += "<ul><li><object type=\"text/sitemap\"></object>";
+  }
+  HelpViewerWindow* window =
+      Open(Write({{{QStringLiteral("/Deep.hhc"), deep}, {QStringLiteral("/a.htm"), kTopic}}}),
+           HH_DISPLAY_TOC);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(prompts_.messages().empty());
+  auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("ContentsTree"));
+  ASSERT_NE(contents, nullptr);
+  ASSERT_EQ(contents->topLevelItemCount(), 1);
+  int depth = 1;
+  QTreeWidgetItem* item = contents->topLevelItem(0);
+  for (; item->childCount() == 1; item = item->child(0)) ++depth;
+  EXPECT_EQ(depth, kMaxSitemapDepth - 1);
+  EXPECT_EQ(item->childCount(), kLevels - kMaxSitemapDepth + 1);
+}
+
+TEST_F(HelpFileLimitsTest, ObjectsTooLargeAreSaidInsteadOfRead) {
+  const QByteArray large(ChmFile::kMaxObjectBytes + 1, ' ');
+  HelpViewerWindow* window = Open(Write({{{QStringLiteral("/Nagy.hhc"), large},
+                                          {QStringLiteral("/Nagy.hhk"), large},
+                                          {QStringLiteral("/a.htm"), kTopic},
+                                          {QStringLiteral("/nagy.htm"), large}}}),
+                                  HH_DISPLAY_TOPIC, QStringLiteral("nagy.htm"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->TopicText().contains(QStringLiteral("A témakör túl nagy")));
+  auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("ContentsTree"));
+  ASSERT_NE(contents, nullptr);
+  ASSERT_EQ(contents->topLevelItemCount(), 1);
+  EXPECT_EQ(contents->topLevelItem(0)->text(0),
+            QStringLiteral("A tartalomjegyzék túl nagy (16 MiB fölött), ezért nem olvasható be."));
+  EXPECT_EQ(window->LookupKeywords(QStringLiteral("a")), QStringList());
+  window->ShowTopic(QStringLiteral("a.htm"));
+  EXPECT_TRUE(window->TopicText().contains(QStringLiteral("Első témakör"))) << "the rest reads";
+}
+
+TEST_F(HelpFileLimitsTest, DirectoryClaimingMoreChunksThanTheFileHoldsIsRefused) {
+  for (std::uint32_t claimed : {2u, 1'000'000u, 0xFFFFFFFFu}) {
+    QString path = Write({{{QStringLiteral("/a.htm"), kTopic}}, claimed});
+    EXPECT_EQ(Open(path, HH_DISPLAY_TOPIC, QStringLiteral("a.htm")), nullptr) << claimed;
+  }
+  ASSERT_EQ(prompts_.messages().size(), 3u);
+  EXPECT_EQ(prompts_.messages()[0].text,
+            QStringLiteral("A súgófájl sérült: a könyvtára több bejegyzést jelez, mint amennyi "
+                           "elfér benne: ") +
+                temp_.filePath(QStringLiteral("Proba.chm")));
+  EXPECT_NE(Open(Write({{{QStringLiteral("/a.htm"), kTopic}}}), HH_DISPLAY_TOPIC), nullptr)
+      << "the same file with its true count opens";
+}
+
+}  // namespace
+}  // namespace meresszim::testing
