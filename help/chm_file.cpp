@@ -6,18 +6,13 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+
+#include "help/chm_directory.h"
 
 namespace meresszim {
 namespace {
-
-std::uint64_t ReadLittleEndian(const QByteArray& bytes, qsizetype at, int width) {
-  std::uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) {
-    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-  }
-  return value;
-}
 
 // The NUL-ended text at an offset, read as UTF-8.
 QString TextAt(const QByteArray& bytes, qsizetype at) {
@@ -34,44 +29,57 @@ int CollectObject(chmFile*, chmUnitInfo* unit, void* context) {
 // Record codes of the file's "#SYSTEM" object.
 enum SystemRecord : std::uint32_t { kContents = 0, kIndex = 1, kDefaultTopic = 2, kTitle = 3 };
 
-// The header at the start of the file names where the directory is; the directory's own header
-// gives its chunk size and count. chmlib trusts both.
-constexpr qint64 kFileHeaderBytes = 0x60;
-constexpr qint64 kDirectoryAt = 0x48;
-constexpr qint64 kDirectoryHeaderBytes = 0x54;
-constexpr qint64 kChunkBytesAt = 0x10;
-constexpr qint64 kChunkCountAt = 0x2C;
-constexpr std::uint64_t kChunkHeaderBytes = 0x14;
+std::optional<chmUnitInfo> Resolve(chmFile* handle, const QByteArray& name) {
+  chmUnitInfo unit{};
+  if (chm_resolve_object(handle, name.constData(), &unit) != CHM_RESOLVE_SUCCESS)
+    return std::nullopt;
+  return unit;
+}
 
-// False when the directory claims more chunks than the file could hold. Files without the two
-// headers pass: chmlib refuses them itself.
-bool DirectoryFits(QFile& file) {
-  const QByteArray header = file.read(kFileHeaderBytes);
-  if (header.size() < kDirectoryAt + 8 || !header.startsWith("ITSF")) return true;
-  const std::uint64_t size = static_cast<std::uint64_t>(file.size());
-  const std::uint64_t directory = ReadLittleEndian(header, kDirectoryAt, 8);
-  if (directory > size || !file.seek(static_cast<qint64>(directory))) return false;
-  const QByteArray listing = file.read(kDirectoryHeaderBytes);
-  if (listing.size() < kDirectoryHeaderBytes || !listing.startsWith("ITSP")) return true;
-  const std::uint64_t chunkBytes = ReadLittleEndian(listing, kChunkBytesAt, 4);
-  const std::uint64_t chunks = ReadLittleEndian(listing, kChunkCountAt, 4);
-  const std::uint64_t room = size - directory - kDirectoryHeaderBytes;
-  return chunkBytes >= kChunkHeaderBytes && chunks <= room / chunkBytes;
+// chmlib starts its decompressor with the window size that the compressed section's control
+// data names, and fails hard on one the format does not allow (2^15 to 2^21 bytes). A file
+// without a compressed section passes.
+bool DecompressionSound(chmFile* handle) {
+  constexpr qint64 kMaxControlBytes = 0x100;
+  std::optional<chmUnitInfo> control =
+      Resolve(handle, QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData"));
+  if (!control) return true;
+  if (control->space != CHM_UNCOMPRESSED || control->length < 0x18 ||
+      control->length > kMaxControlBytes)
+    return false;
+  QByteArray bytes(static_cast<qsizetype>(control->length), '\0');
+  if (chm_retrieve_object(handle, &*control, reinterpret_cast<unsigned char*>(bytes.data()), 0,
+                          bytes.size()) != bytes.size() ||
+      bytes.mid(4, 4) != "LZXC")
+    return false;
+  auto window = static_cast<std::uint32_t>(ChmLittleEndian(bytes, 0x10, 4));
+  if (ChmLittleEndian(bytes, 8, 4) == 2) window *= 0x8000;  // counted in 32 KiB units
+  return std::has_single_bit(window) && window >= 1u << 15 && window <= 1u << 21;
 }
 
 }  // namespace
 
 std::unique_ptr<ChmFile> ChmFile::Open(const QString& path, QString* reason) {
   QFile file(path);
-  if (file.open(QIODevice::ReadOnly) && !DirectoryFits(file)) {
+  const ChmDirectoryFault fault =
+      file.open(QIODevice::ReadOnly) ? CheckChmDirectory(file) : ChmDirectoryFault::None;
+  if (fault != ChmDirectoryFault::None) {
     if (reason) {
-      *reason = QStringLiteral(
-          "A súgófájl sérült: a könyvtára több bejegyzést jelez, mint amennyi elfér benne");
+      *reason = fault == ChmDirectoryFault::TooManyChunks
+                    ? QStringLiteral(
+                          "A súgófájl sérült: a könyvtára több bejegyzést jelez, "
+                          "mint amennyi elfér benne")
+                    : QStringLiteral("A súgófájl sérült: a könyvtára hibás");
     }
     return nullptr;
   }
   chmFile* handle = chm_open(QFile::encodeName(path).constData());
   if (handle == nullptr) return nullptr;
+  if (!DecompressionSound(handle)) {
+    chm_close(handle);
+    if (reason) *reason = QStringLiteral("A súgófájl sérült: a tömörítése nem olvasható");
+    return nullptr;
+  }
   return std::unique_ptr<ChmFile>(new ChmFile(handle, path));
 }
 
@@ -90,30 +98,18 @@ QString ChmFile::ObjectPath(const QString& path) {
   return clean.startsWith(QLatin1String("/..")) ? QStringLiteral("/") : clean;
 }
 
-namespace {
-
-std::optional<chmUnitInfo> Resolve(chmFile* handle, const QString& objectPath) {
-  chmUnitInfo unit{};
-  QByteArray name = ChmFile::ObjectPath(objectPath).toUtf8();
-  if (chm_resolve_object(handle, name.constData(), &unit) != CHM_RESOLVE_SUCCESS)
-    return std::nullopt;
-  return unit;
-}
-
-}  // namespace
-
 bool ChmFile::Contains(const QString& objectPath) const {
-  return Resolve(handle_, objectPath).has_value();
+  return Resolve(handle_, ObjectPath(objectPath).toUtf8()).has_value();
 }
 
 std::optional<qint64> ChmFile::Length(const QString& objectPath) const {
-  std::optional<chmUnitInfo> unit = Resolve(handle_, objectPath);
+  std::optional<chmUnitInfo> unit = Resolve(handle_, ObjectPath(objectPath).toUtf8());
   if (!unit) return std::nullopt;
   return static_cast<qint64>(std::min<LONGUINT64>(unit->length, INT64_MAX));
 }
 
 std::optional<QByteArray> ChmFile::Read(const QString& objectPath) const {
-  std::optional<chmUnitInfo> found = Resolve(handle_, objectPath);
+  std::optional<chmUnitInfo> found = Resolve(handle_, ObjectPath(objectPath).toUtf8());
   if (!found || found->length > static_cast<LONGUINT64>(kMaxObjectBytes)) return std::nullopt;
   chmUnitInfo unit = *found;
   QByteArray bytes(static_cast<qsizetype>(unit.length), '\0');
@@ -129,8 +125,8 @@ void ChmFile::ReadSystemRecords() {
   if (!system) return;
   // A version word, then records of a 16-bit code, a 16-bit length and that many bytes.
   for (qsizetype at = 4; at + 4 <= system->size();) {
-    std::uint32_t code = ReadLittleEndian(*system, at, 2);
-    qsizetype length = ReadLittleEndian(*system, at + 2, 2);
+    std::uint32_t code = ChmLittleEndian(*system, at, 2);
+    qsizetype length = ChmLittleEndian(*system, at + 2, 2);
     if (at + 4 + length > system->size()) break;
     QString text = TextAt(system->left(at + 4 + length), at + 4);
     if (code == kContents) contentsFile_ = ObjectPath(text);
@@ -153,11 +149,11 @@ std::optional<QString> ChmFile::TopicForContext(std::int32_t context) const {
   std::optional<QByteArray> strings = Read(QStringLiteral("#STRINGS"));
   if (!map || !strings || map->size() < 4) return std::nullopt;
   // A byte count, then pairs of a context number and the offset of its topic's name.
-  qsizetype end = std::min<qsizetype>(map->size(), 4 + ReadLittleEndian(*map, 0, 4));
+  qsizetype end = std::min<qsizetype>(map->size(), 4 + ChmLittleEndian(*map, 0, 4));
   for (qsizetype at = 4; at + 8 <= end; at += 8) {
-    if (static_cast<std::int32_t>(ReadLittleEndian(*map, at, 4)) != context) continue;
+    if (static_cast<std::int32_t>(ChmLittleEndian(*map, at, 4)) != context) continue;
     // Some compilers store the topic's source path: drop leading folders until it is found.
-    QStringList parts = TextAt(*strings, ReadLittleEndian(*map, at + 4, 4))
+    QStringList parts = TextAt(*strings, ChmLittleEndian(*map, at + 4, 4))
                             .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (; !parts.isEmpty(); parts.removeFirst()) {
       QString candidate = parts.join(QLatin1Char('/'));

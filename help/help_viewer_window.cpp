@@ -274,7 +274,7 @@ void HelpViewerWindow::RunSearch(const QString& query) {
   const QStringList words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (words.isEmpty()) return;
   for (const auto& [topic, text] : TopicTexts()) {
-    bool all = std::all_of(words.begin(), words.end(), [&](const QString& word) {
+    bool all = std::all_of(words.begin(), words.end(), [&text = text](const QString& word) {
       return text.contains(word, Qt::CaseInsensitive);
     });
     if (!all) continue;

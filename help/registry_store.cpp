@@ -20,12 +20,6 @@ namespace {
 
 constexpr char kFolderVariable[] = "MERESSZIM_REGISTRY_DIR";
 
-struct RegistryKey {
-  QString path;
-  std::vector<RegistryValue> values;
-};
-using HiveContent = std::vector<RegistryKey>;
-
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString TypeName(RegistryValueType type) {
@@ -67,24 +61,13 @@ std::optional<HiveContent> LoadHive(const QString& path) {
   QFile file(path);
   if (!file.exists()) return HiveContent{};
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QJsonParseError error;
-  QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-  HiveContent hive;
-  for (const QJsonValue& item : document[QLatin1String("keys")].toArray()) {
-    std::optional<RegistryKey> key = KeyFromJson(item);
-    if (!key) return std::nullopt;
-    hive.push_back(std::move(*key));
-  }
-  return hive;
+  return ParseHive(file.readAll());
 }
 
 bool SaveHive(const QString& path, const HiveContent& hive) {
-  QJsonArray keys;
-  for (const RegistryKey& key : hive) keys.append(KeyToJson(key));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  QByteArray bytes = QJsonDocument(QJsonObject{{QLatin1String("keys"), keys}}).toJson();
+  QByteArray bytes = HiveBytes(hive);
   if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
     file.cancelWriting();
     return false;
@@ -113,6 +96,25 @@ QString HiveFileName(Hive hive) {
 }
 
 }  // namespace
+
+std::optional<HiveContent> ParseHive(const QByteArray& bytes) {
+  QJsonParseError error;
+  QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+  HiveContent hive;
+  for (const QJsonValue& item : document[QLatin1String("keys")].toArray()) {
+    std::optional<RegistryKey> key = KeyFromJson(item);
+    if (!key) return std::nullopt;
+    hive.push_back(std::move(*key));
+  }
+  return hive;
+}
+
+QByteArray HiveBytes(const HiveContent& hive) {
+  QJsonArray keys;
+  for (const RegistryKey& key : hive) keys.append(KeyToJson(key));
+  return QJsonDocument(QJsonObject{{QLatin1String("keys"), keys}}).toJson();
+}
 
 QString RegistryStore::DefaultFolder() {
   QString moved = qEnvironmentVariable(kFolderVariable);

@@ -12,6 +12,7 @@
 // crash leaves the old hive or the new one. A hive file that cannot be parsed is never
 // overwritten: writing to it fails, and reading it finds nothing.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,18 @@ struct RegistryValue {
   RegistryValueType type = RegistryValueType::String;
   QString data;
 };
+
+// One key of a hive, as the hive's file holds it.
+struct RegistryKey {
+  QString path;
+  std::vector<RegistryValue> values;
+};
+using HiveContent = std::vector<RegistryKey>;
+
+// The keys of a hive file's bytes; nothing when they are not a hive file.
+std::optional<HiveContent> ParseHive(const QByteArray& bytes);
+// The bytes of a hive file that holds these keys.
+QByteArray HiveBytes(const HiveContent& hive);
 
 class RegistryStore {
  public:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -84,6 +85,23 @@ TEST_F(HelpFileLimitsTest, DirectoryClaimingMoreChunksThanTheFileHoldsIsRefused)
                 temp_.filePath(QStringLiteral("Proba.chm")));
   EXPECT_NE(Open(Write({{{QStringLiteral("/a.htm"), kTopic}}}), HH_DISPLAY_TOPIC), nullptr)
       << "the same file with its true count opens";
+}
+
+TEST_F(HelpFileLimitsTest, DirectoryThatLoopsOrPointsOutsideIsRefused) {
+  // The single listing chunk's pointer to the next one, as the writer lays the file out.
+  constexpr qsizetype kNextListing = 0x78 + 0x54 + 0x10;
+  for (std::uint32_t next : {0u, 1u, 7u}) {
+    QByteArray bytes = ChmBytes({{{QStringLiteral("/a.htm"), kTopic}}});
+    for (int i = 0; i < 4; ++i) bytes[kNextListing + i] = static_cast<char>(next >> (8 * i));
+    QString path = temp_.filePath(QStringLiteral("Kor.chm"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    EXPECT_EQ(Open(path, HH_DISPLAY_TOPIC, QStringLiteral("a.htm")), nullptr) << next;
+    ASSERT_FALSE(prompts_.messages().empty());
+    EXPECT_EQ(prompts_.messages().back().text,
+              QStringLiteral("A súgófájl sérült: a könyvtára hibás: ") + path);
+  }
 }
 
 }  // namespace

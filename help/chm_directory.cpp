@@ -1,0 +1,128 @@
+#include "help/chm_directory.h"
+
+#include <optional>
+
+namespace meresszim {
+namespace {
+
+// The header at the start of the file names where the directory is; the directory's own header
+// gives its chunk size and count, its first listing chunk and its index root.
+constexpr qint64 kFileHeaderBytes = 0x60;
+constexpr qint64 kDirectoryAt = 0x48;
+constexpr qint64 kDirectoryHeaderBytes = 0x54;
+constexpr qint64 kChunkBytesAt = 0x10;
+constexpr qint64 kIndexRootAt = 0x1C;
+constexpr qint64 kFirstListingAt = 0x20;
+constexpr qint64 kChunkCountAt = 0x2C;
+constexpr std::uint64_t kListingHeaderBytes = 0x14;
+constexpr qint64 kNextListingAt = 0x10;
+constexpr qsizetype kIndexHeaderBytes = 8;
+constexpr std::int64_t kNoChunk = -1;
+
+struct Directory {
+  std::uint64_t start = 0;  // the first chunk
+  std::uint64_t chunkBytes = 0;
+  std::uint64_t chunks = 0;
+  std::int64_t indexRoot = kNoChunk;
+  std::int64_t firstListing = kNoChunk;
+};
+
+std::int64_t ChunkNumber(const QByteArray& bytes, qsizetype at) {
+  return static_cast<std::int32_t>(ChmLittleEndian(bytes, at, 4));
+}
+
+// Nothing when the file has no directory header where its header says.
+std::optional<Directory> ReadDirectory(QFile& file) {
+  const QByteArray header = file.read(kFileHeaderBytes);
+  if (header.size() < kDirectoryAt + 8 || !header.startsWith("ITSF")) return std::nullopt;
+  const std::uint64_t at = ChmLittleEndian(header, kDirectoryAt, 8);
+  if (at > static_cast<std::uint64_t>(file.size()) || !file.seek(static_cast<qint64>(at)))
+    return std::nullopt;
+  const QByteArray listing = file.read(kDirectoryHeaderBytes);
+  if (listing.size() < kDirectoryHeaderBytes || !listing.startsWith("ITSP")) return std::nullopt;
+  return Directory{at + kDirectoryHeaderBytes, ChmLittleEndian(listing, kChunkBytesAt, 4),
+                   ChmLittleEndian(listing, kChunkCountAt, 4), ChunkNumber(listing, kIndexRootAt),
+                   ChunkNumber(listing, kFirstListingAt)};
+}
+
+QByteArray Chunk(QFile& file, const Directory& directory, std::uint64_t number) {
+  if (!file.seek(static_cast<qint64>(directory.start + number * directory.chunkBytes))) return {};
+  return file.read(static_cast<qint64>(directory.chunkBytes));
+}
+
+bool InRange(const Directory& directory, std::int64_t number) {
+  return number >= 0 && static_cast<std::uint64_t>(number) < directory.chunks;
+}
+
+// Seven bits a byte, most significant first; nothing when the bytes end first.
+std::optional<std::uint64_t> EncodedInteger(const QByteArray& bytes, qsizetype& at, qsizetype end) {
+  std::uint64_t value = 0;
+  for (int count = 0; at < end && count < 10; ++count) {
+    const auto byte = static_cast<std::uint8_t>(bytes[at++]);
+    value = value << 7 | (byte & 0x7F);
+    if (byte < 0x80) return value;
+  }
+  return std::nullopt;
+}
+
+// The help compilers write every index chunk after the chunks it names, so an index whose
+// chunks all name earlier ones can be descended only a bounded number of times.
+bool IndexNamesEarlierChunks(const QByteArray& chunk, std::uint64_t number) {
+  const qsizetype end = chunk.size() - static_cast<qsizetype>(ChmLittleEndian(chunk, 4, 4));
+  if (end < kIndexHeaderBytes) return false;
+  for (qsizetype at = kIndexHeaderBytes; at < end;) {
+    std::optional<std::uint64_t> nameBytes = EncodedInteger(chunk, at, end);
+    if (!nameBytes || *nameBytes > static_cast<std::uint64_t>(end - at)) return false;
+    at += static_cast<qsizetype>(*nameBytes);
+    std::optional<std::uint64_t> named = EncodedInteger(chunk, at, end);
+    if (!named || *named >= number) return false;
+  }
+  return true;
+}
+
+// The listing chunks, first to last, each once, all in range.
+bool ListingChainEnds(QFile& file, const Directory& directory) {
+  std::uint64_t visited = 0;
+  for (std::int64_t number = directory.firstListing; number != kNoChunk;) {
+    if (!InRange(directory, number) || ++visited > directory.chunks) return false;
+    const QByteArray chunk = Chunk(file, directory, static_cast<std::uint64_t>(number));
+    if (!chunk.startsWith("PMGL") || chunk.size() < static_cast<qsizetype>(kListingHeaderBytes))
+      return false;
+    number = ChunkNumber(chunk, kNextListingAt);
+  }
+  return true;
+}
+
+bool IndexSound(QFile& file, const Directory& directory) {
+  if (directory.indexRoot != kNoChunk && !InRange(directory, directory.indexRoot)) return false;
+  for (std::uint64_t number = 0; number < directory.chunks; ++number) {
+    const QByteArray chunk = Chunk(file, directory, number);
+    if (chunk.startsWith("PMGI") && !IndexNamesEarlierChunks(chunk, number)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t ChmLittleEndian(const QByteArray& bytes, qsizetype at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) {
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  }
+  return value;
+}
+
+ChmDirectoryFault CheckChmDirectory(QFile& file) {
+  std::optional<Directory> directory = ReadDirectory(file);
+  if (!directory) return ChmDirectoryFault::None;
+  const std::uint64_t room = static_cast<std::uint64_t>(file.size()) - directory->start;
+  if (directory->start > static_cast<std::uint64_t>(file.size()) ||
+      directory->chunkBytes < kListingHeaderBytes ||
+      directory->chunks > room / directory->chunkBytes)
+    return ChmDirectoryFault::TooManyChunks;
+  if (!ListingChainEnds(file, *directory) || !IndexSound(file, *directory))
+    return ChmDirectoryFault::Damaged;
+  return ChmDirectoryFault::None;
+}
+
+}  // namespace meresszim

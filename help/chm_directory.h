@@ -1,0 +1,23 @@
+#pragma once
+// The directory of a compiled help file, checked before chmlib walks it: chmlib trusts its
+// chunk count, follows its chain of listing chunks and descends its index chunks without a
+// bound, so a damaged file could make it read far past the file or loop for ever.
+
+#include <QByteArray>
+#include <QFile>
+#include <cstdint>
+
+namespace meresszim {
+
+enum class ChmDirectoryFault {
+  None,           // sound, or no directory at all (chmlib refuses such a file itself)
+  TooManyChunks,  // more chunks claimed than the file could hold
+  Damaged,        // a chunk number out of range, a chain that loops, an index that climbs
+};
+
+ChmDirectoryFault CheckChmDirectory(QFile& file);
+
+// The little-endian number of width bytes at an offset of bytes that hold it.
+std::uint64_t ChmLittleEndian(const QByteArray& bytes, qsizetype at, int width);
+
+}  // namespace meresszim
