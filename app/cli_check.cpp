@@ -3,7 +3,6 @@
 // draws look honest, 1 when not, 2 when the file or the definition is refused.
 
 #include <cmath>
-#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -34,8 +33,6 @@ constexpr const char* kUsage =
     "parancsnál; elhagyható, ha az EREDMENY előtt pontosan a faktorok állnak.\n"
     "--definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
 
-constexpr char kResultVariable[] = "EREDMENY";
-
 struct CheckedCase {
   std::int32_t caseNo;
   double value;
@@ -48,15 +45,6 @@ struct CheckOutcome {
   std::vector<CheckedCase> impossible;
   std::vector<double> draws;
 };
-
-// The number of the last variable named EREDMENY, or 0.
-std::int16_t LastResultVariable(StaHandle file) {
-  char name[10] = {};
-  for (std::int16_t var = StaGetNVars(file); var >= 1; --var) {
-    if (StaGetVarName(file, var, name) == 0 && std::strcmp(name, kResultVariable) == 0) return var;
-  }
-  return 0;
-}
 
 bool AllBlank(const ModelState& state, double value) {
   for (double x : state.FactorValue) {
@@ -198,13 +186,11 @@ int CheckFile(StaHandle file, const CheckRequest& request, const ModelState& mod
 }  // namespace
 
 int RunCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  const auto options = ReadOptions(args, {"--definition", "--first-column"});
-  if (!options) return FailCommand(err, options.error(), kExitBadInput);
-  if (options.value().help) {
-    out << kUsage;
-    return 0;
-  }
-  const auto request = ReadRequest(options.value());
+  OptionSet options;
+  if (auto status =
+          ReadCommandOptions(args, {"--definition", "--first-column"}, kUsage, out, err, options))
+    return *status;
+  const auto request = ReadRequest(options);
   if (!request) return FailCommand(err, request.error(), kExitBadInput);
   const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
   if (!model) return FailCommand(err, model.error(), kExitBadInput);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "datafile/sta.h"
 #include "model/model_state.h"
 #include "model/result.h"
 
@@ -25,6 +26,9 @@ std::optional<std::string> SaveTextFile(const std::string& path, const std::stri
 // holds exactly the factors. The message says what to give otherwise.
 Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t vars,
                                    std::int16_t factors);
+
+// The number of the open data file's last variable named "EREDMENY", or 0 when it has none.
+std::int16_t LastResultVariable(StaHandle file);
 
 // Writes "meresszim: message" as one line to err and returns status.
 int FailCommand(std::ostream& err, const std::string& message, int status);

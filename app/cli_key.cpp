@@ -118,17 +118,13 @@ std::string RiskText(const ModelState& state, const MeasurementRisk& risk, const
 }
 
 int RunKeyCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  const auto options = ReadOptions(args, {"--definition"});
-  if (!options) return FailCommand(err, options.error(), kExitBadInput);
-  if (options.value().help) {
-    out << kUsage;
-    return 0;
+  OptionSet options;
+  if (auto status = ReadCommandOptions(args, {"--definition"}, kUsage, out, err, options))
+    return *status;
+  if (!options.plain.empty()) {
+    return FailCommand(err, "Fölösleges argumentum: " + options.plain.front(), kExitBadInput);
   }
-  if (!options.value().plain.empty()) {
-    return FailCommand(err, "Fölösleges argumentum: " + options.value().plain.front(),
-                       kExitBadInput);
-  }
-  const auto path = options.value().Value("--definition");
+  const auto path = options.Value("--definition");
   const auto loaded = LoadExperiment(path, CommandLineDecimalSeparator());
   if (!loaded) return FailCommand(err, loaded.error(), kExitBadInput);
   const ModelState& state = loaded.value();

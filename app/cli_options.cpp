@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ostream>
+
+#include "app/cli_experiment.h"
 
 namespace meresszim {
 
@@ -29,6 +32,17 @@ Result<OptionSet> ReadOptions(const Arguments& args, std::vector<std::string_vie
     }
   }
   return options;
+}
+
+std::optional<int> ReadCommandOptions(const Arguments& args, std::vector<std::string_view> names,
+                                      const char* usage, std::ostream& out, std::ostream& err,
+                                      OptionSet& options) {
+  auto read = ReadOptions(args, std::move(names));
+  if (!read) return FailCommand(err, read.error(), kExitBadInput);
+  options = std::move(read).value();
+  if (!options.help) return std::nullopt;
+  out << usage;
+  return 0;
 }
 
 Result<std::optional<long long>> WholeOption(const OptionSet& options, std::string_view name,

@@ -1,6 +1,7 @@
 #pragma once
 // The options of the instructor's commands: "--name VALUE" pairs, --help, and plain arguments.
 
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,13 @@ struct OptionSet {
 // Reads args; each of `names` takes the argument after it as its value. Any other argument that
 // begins with "--" is refused, as is an option given twice.
 Result<OptionSet> ReadOptions(const Arguments& args, std::vector<std::string_view> names);
+
+// Reads the options of a command as ReadOptions does; with --help writes `usage` to out. Gives
+// the exit status when the command ends here (0 after the help, 2 with one line on err for
+// options refused), nothing when it goes on with `options`.
+std::optional<int> ReadCommandOptions(const Arguments& args, std::vector<std::string_view> names,
+                                      const char* usage, std::ostream& out, std::ostream& err,
+                                      OptionSet& options);
 
 // The whole number given with the option `name`, checked against [min, max]; nothing when the
 // option is not given.

@@ -153,13 +153,11 @@ int WriteVariants(const VariantRequest& request, const ModelState& base, std::os
 }  // namespace
 
 int RunVariantCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  const auto options = ReadOptions(args, {"--definition", "--seed", "--count"});
-  if (!options) return FailCommand(err, options.error(), kExitBadInput);
-  if (options.value().help) {
-    out << kUsage;
-    return 0;
-  }
-  auto request = ReadRequest(options.value());
+  OptionSet options;
+  if (auto status = ReadCommandOptions(args, {"--definition", "--seed", "--count"}, kUsage, out,
+                                       err, options))
+    return *status;
+  auto request = ReadRequest(options);
   if (!request) return FailCommand(err, request.error(), kExitBadInput);
   const auto base = LoadExperiment(request.value().basePath, CommandLineDecimalSeparator());
   if (!base) return FailCommand(err, base.error(), kExitBadInput);

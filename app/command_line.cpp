@@ -13,6 +13,10 @@ constexpr std::array kCommands = {
     Command{"show", "show FILE", RunShowCommand},
     Command{"key", "key [--definition FILE]", RunKeyCommand},
     Command{"check", "check FILE [--definition FILE] [--first-column K]", RunCheckCommand},
+    Command{"surface",
+            "surface OUT.png|OUT.svg [--definition FILE] [--points FILE [--first-column K]] "
+            "[--size WxH]",
+            RunSurfaceCommand},
     Command{"variant", "variant OUT.def [--definition BASE] [--seed N] [--count K]",
             RunVariantCommand},
 };

@@ -28,6 +28,7 @@ int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& er
 int RunShowCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunKeyCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunSurfaceCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunVariantCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Runs the command named by args[0]; --help and --version too. Returns nothing when args do not

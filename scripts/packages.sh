@@ -1,7 +1,7 @@
 # Debian packages that building, running and testing need. Sourced by the other scripts.
 MERESSZIM_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-extra
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-extra
   libchm-dev libchm-bin fp-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
