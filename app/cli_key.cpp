@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "app/cli_experiment.h"
-#include "app/cli_key.h"
 #include "app/cli_locale.h"
 #include "app/cli_options.h"
 #include "app/cli_report.h"
@@ -101,8 +100,7 @@ void PrintExtreme(const ModelState& state, const char* which,
       << " (y = " << ShortNumber(point->y) << "), itt: " << PlaceText(state, *point) << '\n';
 }
 
-}  // namespace
-
+// One warning line about a risk of measuring; `where` names the region ("a tartományban").
 std::string RiskText(const ModelState& state, const MeasurementRisk& risk, const char* where) {
   const std::string place =
       PlaceText(state, risk.where) + " (y = " + ShortNumber(risk.where.y) + ")";
@@ -116,6 +114,8 @@ std::string RiskText(const ModelState& state, const MeasurementRisk& risk, const
          "értelmezési tartományából; például itt: " +
          place + ".";
 }
+
+}  // namespace
 
 int RunKeyCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   OptionSet options;
@@ -135,9 +135,10 @@ int RunKeyCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   PrintModel(state, out);
   const double startY = ModelValueAt(state, state.FactorValue[state.FactorA - 1],
                                      state.FactorValue[state.FactorB - 1]);
+  const double startValue = NoErrorValue(state.TransformKind, startY);
   out << "\nMért érték hiba nélkül a kezdőértékeknél: "
-      << ShortNumber(NoErrorValue(state.TransformKind, startY)) << " (y = " << ShortNumber(startY)
-      << ")\n";
+      << (std::isfinite(startValue) ? ShortNumber(startValue) : "nincs, a mérés itt nem végezhető")
+      << " (y = " << ShortNumber(startY) << ")\n";
   const MeasuredExtremes extremes = FindMeasuredExtremes(state);
   PrintExtreme(state, "Legnagyobb", extremes.largest, out);
   PrintExtreme(state, "Legkisebb", extremes.smallest, out);

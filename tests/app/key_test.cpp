@@ -100,6 +100,16 @@ TEST(KeyWarning, NamesThePlace) {
   EXPECT_THAT(run.out, HasSubstr("például itt: X1 = 240, X2 = 210 (y = 13.58)."));
 }
 
+TEST(KeyWarning, SaysWhenTheStartValuesGiveNoMeasurement) {
+  testing::TempFolder folder;
+  ModelState state = testing::BuiltInExperiment();
+  state.TransformKind = 2;
+  state.Coef[11] = -900;  // y = -84.52 at the start values: no logarithm
+  const auto run = RunCommand({"key", "--definition", WriteDefinition(folder, "w.def", state)});
+  EXPECT_THAT(run.out, HasSubstr("a kezdőértékeknél: nincs, a mérés itt nem végezhető (y = "));
+  EXPECT_THAT(run.out, HasSubstr("Figyelmeztetés: a kezdőértékeknél a mérés meghiúsulhat"));
+}
+
 TEST(KeyCommand, RefusesBadInputWithOneLine) {
   for (const Arguments& args :
        {Arguments{"key", "--definition"}, Arguments{"key", "--seed", "1"},
