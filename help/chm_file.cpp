@@ -36,25 +36,48 @@ std::optional<chmUnitInfo> Resolve(chmFile* handle, const QByteArray& name) {
   return unit;
 }
 
-// chmlib starts its decompressor with the window size that the compressed section's control
-// data names, and fails hard on one the format does not allow (2^15 to 2^21 bytes). A file
-// without a compressed section passes.
+// A small object of the uncompressed section, whole; nothing when it is missing, compressed or
+// not of a length between least and 256 bytes.
+std::optional<QByteArray> StoredRecord(chmFile* handle, const QByteArray& name, qint64 least) {
+  std::optional<chmUnitInfo> unit = Resolve(handle, name);
+  if (!unit || unit->space != CHM_UNCOMPRESSED || unit->length < static_cast<LONGUINT64>(least) ||
+      unit->length > 0x100)
+    return std::nullopt;
+  QByteArray bytes(static_cast<qsizetype>(unit->length), '\0');
+  if (chm_retrieve_object(handle, &*unit, reinterpret_cast<unsigned char*>(bytes.data()), 0,
+                          bytes.size()) != bytes.size())
+    return std::nullopt;
+  return bytes;
+}
+
+// chmlib decompresses with the window size and reset interval of the compressed section's
+// control data and the block size of its reset table, and fails hard (a null decompressor, a
+// division by zero) on values the format does not allow: a window of 2^15 to 2^21 bytes, an
+// interval of whole half-windows, some blocks between resets, blocks of some size. A file without a
+// compressed section passes.
 bool DecompressionSound(chmFile* handle) {
-  constexpr qint64 kMaxControlBytes = 0x100;
-  std::optional<chmUnitInfo> control =
-      Resolve(handle, QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData"));
-  if (!control) return true;
-  if (control->space != CHM_UNCOMPRESSED || control->length < 0x18 ||
-      control->length > kMaxControlBytes)
-    return false;
-  QByteArray bytes(static_cast<qsizetype>(control->length), '\0');
-  if (chm_retrieve_object(handle, &*control, reinterpret_cast<unsigned char*>(bytes.data()), 0,
-                          bytes.size()) != bytes.size() ||
-      bytes.mid(4, 4) != "LZXC")
-    return false;
-  auto window = static_cast<std::uint32_t>(ChmLittleEndian(bytes, 0x10, 4));
-  if (ChmLittleEndian(bytes, 8, 4) == 2) window *= 0x8000;  // counted in 32 KiB units
-  return std::has_single_bit(window) && window >= 1u << 15 && window <= 1u << 21;
+  const QByteArray kControl = QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData");
+  if (!Resolve(handle, kControl)) return true;
+  std::optional<QByteArray> control = StoredRecord(handle, kControl, 0x18);
+  std::optional<QByteArray> resets = StoredRecord(
+      handle,
+      QByteArrayLiteral("::DataSpace/Storage/MSCompressed/Transform/"
+                        "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable"),
+      0x28);
+  if (!control || control->mid(4, 4) != "LZXC" || !resets) return false;
+  auto interval = static_cast<std::uint32_t>(ChmLittleEndian(*control, 0xC, 4));
+  auto window = static_cast<std::uint32_t>(ChmLittleEndian(*control, 0x10, 4));
+  if (ChmLittleEndian(*control, 8, 4) == 2) {  // counted in 32 KiB units
+    interval *= 0x8000;
+    window *= 0x8000;
+  }
+  const bool windowAllowed =
+      std::has_single_bit(window) && window >= 1u << 15 && window <= 1u << 21;
+  if (!windowAllowed || interval == 0 || interval % (window / 2) != 0) return false;
+  // Blocks between resets, reckoned as chmlib reckons them (32-bit, wrapping).
+  const auto windowsPerReset = static_cast<std::uint32_t>(ChmLittleEndian(*control, 0x14, 4));
+  const std::uint32_t resetBlocks = interval / (window / 2) * windowsPerReset;
+  return resetBlocks != 0 && ChmLittleEndian(*resets, 0x20, 8) != 0;
 }
 
 }  // namespace
