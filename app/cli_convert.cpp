@@ -1,21 +1,67 @@
-// meresszim convert IN OUT: a data file written again in the format of OUT's extension, with its
-// names, their order, its values and its blank cells.
+// meresszim convert [--csv-dialect comma|semicolon|tab] IN OUT: a data file written again in the
+// format of OUT's extension, with its names, their order, its values, its blank cells and its
+// text cells (a format without text cells refuses them).
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "app/cli_experiment.h"
+#include "app/cli_locale.h"
 #include "app/command_line.h"
 #include "datafile/sta.h"
+#include "model/result.h"
 
 namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim convert BE KI\n"
+    "Használat: meresszim convert [--csv-dialect comma|semicolon|tab] BE KI\n"
     "A BE adatfájl (.sta vagy .csv) változóit és eseteit a KI fájlba írja, a KI kiterjesztése\n"
-    "szerinti formátumban: .csv esetén vesszővel tagolt szövegként, tizedesponttal, minden más\n"
-    "névnél .sta formátumban. Egy már létező KI fájlt csak a kész új fájl vált fel.\n";
+    "szerinti formátumban: .csv esetén tagolt szövegként, minden más névnél .sta formátumban.\n"
+    "Egy .csv BE fájl tagolását, tizedesjelét, sorvégeit és kódolását a KI .csv fájl megtartja;\n"
+    "más BE fájlból a KI a számformátum beállítása szerint készül: tizedesvesszőnél\n"
+    "pontosvesszővel tagolva, különben vesszővel és tizedesponttal.\n"
+    "--csv-dialect comma: vessző és tizedespont; semicolon: pontosvessző és tizedesvessző;\n"
+    "tab: tabulátor és a beállítás szerinti tizedesjel.\n"
+    "Szöveges cellát a .sta formátum nem tárol: ilyen fájlból nem készül .sta fájl.\n"
+    "Egy már létező KI fájlt csak a kész új fájl vált fel.\n";
+
+struct ConvertRequest {
+  std::optional<StaCsvDialect> dialect;
+  std::vector<std::string> files;
+};
+
+std::optional<StaCsvDialect> NamedDialect(const std::string& name) {
+  if (name == "comma") return StaCsvDialect{',', '.'};
+  if (name == "semicolon") return StaCsvDialect{';', ','};
+  if (name == "tab") return StaCsvDialect{'\t', CommandLineDecimalSeparator()};
+  return std::nullopt;
+}
+
+// The dialect of the user's number settings: ';' goes with a decimal comma.
+StaCsvDialect SettingsDialect() {
+  return CommandLineDecimalSeparator() == ',' ? StaCsvDialect{';', ','} : StaCsvDialect{',', '.'};
+}
+
+Result<ConvertRequest> ParseArguments(const Arguments& args) {
+  ConvertRequest request;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--csv-dialect") {
+      request.files.push_back(args[i]);
+      continue;
+    }
+    if (++i == args.size()) return Error{"A --csv-dialect után hiányzik a tagolás neve."};
+    request.dialect = NamedDialect(args[i]);
+    if (!request.dialect) {
+      return Error{"A --csv-dialect értéke comma, semicolon vagy tab lehet: " + args[i]};
+    }
+  }
+  if (request.files.size() != 2) {
+    return Error{"Két fájl nevét kell megadni: a bemenetét és a kimenetét."};
+  }
+  return request;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ignored;
@@ -29,18 +75,17 @@ int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& er
     out << kUsage;
     return 0;
   }
-  if (args.size() != 2) {
-    return FailCommand(err, "Két fájl nevét kell megadni: a bemenetét és a kimenetét.",
-                       kExitBadInput);
-  }
-  const std::string& input = args[0];
-  const std::string& output = args[1];
+  const Result<ConvertRequest> request = ParseArguments(args);
+  if (!request) return FailCommand(err, request.error(), kExitBadInput);
+  const std::string& input = request.value().files[0];
+  const std::string& output = request.value().files[1];
   if (SameFile(input, output)) {
     return FailCommand(err, "A bemenet és a kimenet ugyanaz a fájl: " + input, kExitBadInput);
   }
   const StaHandle file = StaOpenFile(input.c_str());
   if (file == 0) return FailCommand(err, input + ": " + StaLastError(), OpenFailureStatus());
-  const bool written = StaSaveFileAs(file, output.c_str()) == 0;
+  StaSetNewCsvDialect(SettingsDialect());
+  const bool written = StaSaveFileAs(file, output.c_str(), request.value().dialect) == 0;
   const std::string reason = StaLastError();
   const int status = WriteFailureStatus();
   const std::int16_t vars = StaGetNVars(file);

@@ -1,5 +1,6 @@
 // meresszim show FILE: the variables and cases of a data file as an aligned table: a header row
-// of names, then one row per case led by its number; numbers with a dot, blank cells empty.
+// of names, then one row per case led by its number; numbers with a dot, text cells as they stand,
+// blank cells empty.
 
 #include <algorithm>
 #include <ostream>
@@ -26,6 +27,7 @@ std::size_t Width(const std::string& text) {
 }
 
 std::string CellText(StaHandle file, std::int16_t var, std::int32_t caseNo) {
+  if (std::optional<std::string> text = StaGetText(file, var, caseNo)) return *std::move(text);
   double value = 0;
   StaGetData(file, var, caseNo, &value);
   return StaIsMissing(value) ? std::string() : NumberText(value, '.');

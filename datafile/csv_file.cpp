@@ -20,31 +20,59 @@ DiskState Written(std::int32_t cases, std::uint64_t length, bool appendable) {
   return disk;
 }
 
+// The source of a .csv file's origin; a file that was not read as .csv gets the dialect of new
+// files.
+const CsvSource& SourceOf(const Origin& origin) {
+  if (const auto* source = dynamic_cast<const CsvSource*>(origin.source())) return *source;
+  static const CsvSource fallback(CsvDialect{});
+  return fallback;
+}
+
 class CsvFileFormat final : public Format {
  public:
   Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
     if (length > kMaxTextLength) return NotDataFile("túl sok adatot tartalmaz");
     std::string text(static_cast<std::size_t>(length), '\0');
     if (Status failed = ReadExactly(fd, text.data(), text.size(), 0)) return *failed;
-    Outcome<CsvContent> content = ParseCsv(text);
+    Outcome<CsvContent> content = ParseCsv(std::move(text));
     if (!content.ok()) return content.failure();
     CsvContent& csv = content.value();
-    const bool appendable = csv.commaSeparated && csv.endsWithLineEnd;
+    const auto vars = static_cast<std::int32_t>(csv.names.size());
+    // Rows of one variable or none are appended behind a line end; one must be there.
+    const bool appendable = csv.source->dialect().finalLineEnd || vars >= 2;
+    Origin origin(csv.source, vars, csv.cases);
     return Loaded{Table(std::move(csv.names), csv.cases, std::move(csv.cells)),
-                  Written(csv.cases, length, appendable)};
+                  Written(csv.cases, length, appendable), std::move(origin)};
   }
 
-  Encoded Encode(const Table& table, bool closing) const override {
+  Origin Fresh() const override {
+    return Origin(std::make_shared<const CsvSource>(NewFileDialect()));
+  }
+
+  Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>& dialect) const override {
+    const auto* source = dynamic_cast<const CsvSource*>(from.source());
+    if (source == nullptr) {
+      return Origin(std::make_shared<const CsvSource>(dialect.value_or(NewFileDialect())));
+    }
+    if (!dialect) return from;
+    return from.WithSource(source->WrittenAs(*dialect));
+  }
+
+  bool HoldsText() const override { return true; }
+
+  Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool closing) const override {
     const std::int32_t last = closing ? table.cases() : table.LastFilledCase(0);
-    std::string text = CsvHeader(table) + CsvRows(table, 1, last);
-    const std::uint64_t length = text.size();
-    return {std::move(text), Written(last, length, true)};
+    Outcome<std::string> text = CsvFileText(table, origin, SourceOf(origin), last);
+    if (!text.ok()) return text.failure();
+    const std::uint64_t length = text.value().size();
+    return Encoded{std::move(text.value()), Written(last, length, true)};
   }
 
-  Outcome<DiskState> AppendCases(int fd, const Table& table, const DiskState& disk,
-                                 bool closing) const override {
+  Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin& origin,
+                                 const DiskState& disk, bool closing) const override {
     const std::int32_t last = closing ? table.cases() : table.LastFilledCase(disk.stored);
-    const std::string rows = CsvRows(table, disk.stored + 1, last);
+    const std::string rows =
+        CsvAppendedRows(table, origin, SourceOf(origin), disk.stored + 1, last);
     if (rows.empty()) return disk;
     Status failed = WriteExactly(fd, rows, disk.length);
     if (!failed) failed = SyncData(fd);

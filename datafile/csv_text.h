@@ -1,40 +1,79 @@
 #pragma once
-// The .csv text: a header row of variable names, then one row per case.
+// The .csv text: a header row of variable names, then one row per case, in the dialect of
+// datafile/csv_dialect.h.
 //
-// Reading: the separator is the first ',' or ';' outside quotes in the header row; a ';' file
-// may write numbers with a decimal comma, and so may a file whose header holds no separator (one
-// variable, nothing to separate). Fields may be quoted ("a ""b"", c"). A blank cell is a blank
-// value. Every row has one field per variable; an empty header row means no variables, an empty
-// row is one blank cell (one variable) or a case without cells (no variables). Names longer than
-// 9 characters are cut. A UTF-8 byte-order mark at the start is skipped.
-// Writing: ',' and a decimal dot, numbers in their shortest exact form, "\n" after every row;
-// names that hold a separator, a quote or a line end, or start like a byte-order mark, and empty
-// names, are quoted.
+// Reading: the dialect is found from the file itself (the separator from the header and the
+// first rows; a header without one means a single variable); a file that two dialects would
+// read into different tables is refused. A field that is empty or holds only blanks is blank; a
+// field that is not a number is kept as text and reads as blank. Names are kept whole.
+// Writing: a file read is written back in its own dialect, every field that was not changed with
+// the text it was read with; changed and new fields in the file's dialect, numbers in their
+// shortest exact form.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "datafile/csv_dialect.h"
 #include "datafile/failure.h"
+#include "datafile/origin.h"
 #include "datafile/table.h"
 
 namespace meresszim::datafile {
 
+// What a .csv file held when it was read.
+struct CsvRead {
+  std::string bytes;                     // the whole file
+  CsvDialect dialect;                    // found in it
+  std::vector<std::uint32_t> rowStarts;  // of the header and each case's row; then bytes.size()
+  std::vector<CellPlace> textCells;
+};
+
+// A .csv file as read, or only the dialect of one about to be written.
+class CsvSource final : public Source {
+ public:
+  explicit CsvSource(CsvDialect dialect) : written_(dialect) {}
+  explicit CsvSource(std::shared_ptr<const CsvRead> read)
+      : read_(std::move(read)), written_(read_->dialect) {}
+  // The same file, to be written in another dialect: its fields are then written anew.
+  std::shared_ptr<const CsvSource> WrittenAs(CsvDialect dialect) const;
+
+  const CsvDialect& dialect() const { return written_; }
+  const std::vector<CellPlace>& TextCells() const override;
+  std::string Text(CellPlace place) const override;
+
+  // Whether rows read are written as they stand: the file is rewritten in its own dialect.
+  bool CopiesRows() const { return read_ != nullptr && read_->dialect == written_; }
+  // The separator the file was read with.
+  char ReadSeparator() const { return read_->dialect.separator; }
+  // Row 0 is the header, row k + 1 the case read as row k; without its line end.
+  std::string_view RowText(std::int32_t row) const;
+  void Fields(std::int32_t row, std::vector<std::string_view>& fields) const;
+
+ private:
+  std::shared_ptr<const CsvRead> read_;
+  CsvDialect written_;
+};
+
 struct CsvContent {
   std::vector<std::string> names;
   std::int32_t cases = 0;
-  Cells cells;                 // case after case
-  bool commaSeparated = true;  // rows written by CsvRows may be appended as they are
-  bool endsWithLineEnd = true;
+  Cells cells;  // case after case
+  std::shared_ptr<const CsvSource> source;
 };
 
-// Fails with NotDataFile and the line at fault for a row of the wrong length, a cell that is not
-// a number, or a bad quote.
-Outcome<CsvContent> ParseCsv(std::string_view text);
+// Fails with NotDataFile, naming the line at fault where there is one, for a row of the wrong
+// length, a bad quote, an encoding that is neither UTF-8 nor Windows-1250, or a file that two
+// dialects would read differently.
+Outcome<CsvContent> ParseCsv(std::string text);
 
-std::string CsvHeader(const Table& table);
-// The rows of cases first..last (nothing when last < first).
-std::string CsvRows(const Table& table, std::int32_t first, std::int32_t last);
+// The whole file for `table`, cases 1..lastCase, in the dialect of `source`.
+Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const CsvSource& source,
+                                 std::int32_t lastCase);
+// The rows of cases first..last (nothing when last < first) as they are appended to the file.
+std::string CsvAppendedRows(const Table& table, const Origin& origin, const CsvSource& source,
+                            std::int32_t first, std::int32_t last);
 
 }  // namespace meresszim::datafile

@@ -3,30 +3,44 @@
 #include <bit>
 #include <cerrno>
 
+#include "datafile/leftovers.h"
+
 namespace meresszim::datafile {
 
 DataFile::DataFile(std::string path, const Format& format, UniqueFd fd, std::optional<mode_t> mode,
-                   bool readOnly, Table table, DiskState disk)
+                   bool readOnly, Table table, DiskState disk, Origin origin)
     : path_(std::move(path)),
       format_(format),
       fd_(std::move(fd)),
       mode_(mode),
       readOnly_(readOnly),
       table_(std::move(table)),
-      disk_(disk) {}
+      disk_(disk),
+      origin_(std::move(origin)) {}
 
 Outcome<DataFile> DataFile::Open(const std::string& path) {
   const Format& format = FormatFor(path);
   Outcome<LockedFile> file = OpenLocked(path);
   if (!file.ok()) return file.failure();
   LockedFile& locked = file.value();
+  RemoveLeftovers(path);
   Outcome<Loaded> loaded = format.Load(locked.fd.get(), locked.length);
   if (!loaded.ok()) return loaded.failure();
+  Loaded& read = loaded.value();
   return DataFile(path, format, std::move(locked.fd), locked.mode, locked.readOnly,
-                  std::move(loaded.value().table), loaded.value().disk);
+                  std::move(read.table), read.disk, std::move(read.origin));
 }
 
 namespace {
+
+// The refusal to save a text cell into a format that cannot hold it.
+Failure TextCellLost(const DataFile& file, std::pair<std::int32_t, std::int32_t> cell) {
+  const auto [var, caseNo] = cell;
+  return BadArgument("A(z) " + std::to_string(caseNo) + ". eset " + std::to_string(var) +
+                     ". változójában („" + file.table().Name(var) + "”) szöveg áll: „" +
+                     file.Text(var, caseNo).value_or("") +
+                     "”. Ezt a .sta fájl nem tudja tárolni, ezért a fájl nem készült el.");
+}
 
 // A whole new file at path, in place.
 struct NewFile {
@@ -37,7 +51,8 @@ struct NewFile {
 
 // Writes `table` as the whole content of path. A file already there is replaced once the new one
 // is complete, unless it is open elsewhere (locked) or read-only.
-Outcome<NewFile> WriteNewFile(const std::string& path, const Table& table, bool closing) {
+Outcome<NewFile> WriteNewFile(const std::string& path, const Table& table, const Origin& origin,
+                              bool closing) {
   // Held until the new file is in place, so that nobody opens the old one meanwhile.
   Outcome<LockedFile> existing = OpenLocked(path, true);
   if (!existing.ok()) return existing.failure();
@@ -45,26 +60,33 @@ Outcome<NewFile> WriteNewFile(const std::string& path, const Table& table, bool 
   const bool replacing = static_cast<bool>(existing.value().fd);
   const std::optional<mode_t> mode =
       replacing ? std::optional<mode_t>(existing.value().mode) : std::nullopt;
-  Encoded encoded = FormatFor(path).Encode(table, closing);
-  Outcome<Replacement> replaced = ReplaceFile(path, encoded.bytes, mode, !replacing);
+  Outcome<Encoded> encoded = FormatFor(path).Encode(table, origin, closing);
+  if (!encoded.ok()) return encoded.failure();
+  Outcome<Replacement> replaced = ReplaceFile(path, encoded.value().bytes, mode, !replacing);
   if (!replaced.ok()) return replaced.failure();
   if (replaced.value().folderSync) return *replaced.value().folderSync;
-  return NewFile{std::move(replaced.value().fd), mode, encoded.disk};
+  return NewFile{std::move(replaced.value().fd), mode, encoded.value().disk};
 }
 
 }  // namespace
 
 Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, std::int32_t cases) {
   Table table(vars, cases);
-  Outcome<NewFile> written = WriteNewFile(path, table, false);
+  const Format& format = FormatFor(path);
+  Origin origin = format.Fresh();
+  Outcome<NewFile> written = WriteNewFile(path, table, origin, false);
   if (!written.ok()) return written.failure();
   NewFile& file = written.value();
-  return DataFile(path, FormatFor(path), std::move(file.fd), file.mode, false, std::move(table),
-                  file.disk);
+  return DataFile(path, format, std::move(file.fd), file.mode, false, std::move(table), file.disk,
+                  std::move(origin));
 }
 
-Status DataFile::SaveAs(const std::string& path) const {
-  Outcome<NewFile> written = WriteNewFile(path, table_, true);
+Status DataFile::SaveAs(const std::string& path, const std::optional<CsvDialect>& dialect) const {
+  const Format& format = FormatFor(path);
+  if (!format.HoldsText()) {
+    if (const auto cell = origin_.FirstTextCell()) return TextCellLost(*this, *cell);
+  }
+  Outcome<NewFile> written = WriteNewFile(path, table_, format.SavedFrom(origin_, dialect), true);
   if (!written.ok()) return written.failure();
   return std::nullopt;
 }
@@ -73,27 +95,32 @@ void DataFile::SetCell(std::int32_t var, std::int32_t caseNo, double value) {
   const double old = table_.Get(var, caseNo);
   if (std::bit_cast<std::uint64_t>(old) == std::bit_cast<std::uint64_t>(value)) return;
   table_.Set(var, caseNo, value);
+  origin_.NoteCell(var, caseNo);
   Note(Unstored(caseNo) ? Pending::Cases : Pending::Whole);
 }
 
 void DataFile::SetName(std::int32_t var, std::string name) {
   if (table_.Name(var) == name) return;
   table_.SetName(var, std::move(name));
+  origin_.NoteName(var);
   Note(Pending::Whole);
 }
 
 void DataFile::AddVars(std::int32_t after, std::int32_t count) {
   table_.AddVars(after, count);
+  origin_.AddVars(after, count);
   Note(Pending::Whole);
 }
 
 void DataFile::AddCases(std::int32_t after, std::int32_t count) {
   table_.AddCases(after, count);
+  origin_.AddCases(after, count);
   Note(Unstored(after + 1) ? Pending::Cases : Pending::Whole);
 }
 
 void DataFile::DeleteCases(std::int32_t first, std::int32_t last) {
   table_.DeleteCases(first, last);
+  origin_.DeleteCases(first, last);
   Note(Unstored(first) ? Pending::Cases : Pending::Whole);
 }
 
@@ -111,17 +138,18 @@ Status DataFile::Commit(bool closing) {
 }
 
 Status DataFile::Replace(bool closing) {
-  Encoded encoded = format_.Encode(table_, closing);
-  Outcome<Replacement> replaced = ReplaceFile(path_, encoded.bytes, mode_, false);
+  Outcome<Encoded> encoded = format_.Encode(table_, origin_, closing);
+  if (!encoded.ok()) return encoded.failure();
+  Outcome<Replacement> replaced = ReplaceFile(path_, encoded.value().bytes, mode_, false);
   if (!replaced.ok()) return replaced.failure();
   fd_ = std::move(replaced.value().fd);
-  disk_ = encoded.disk;
+  disk_ = encoded.value().disk;
   pending_ = Pending::None;
   return replaced.value().folderSync;
 }
 
 Status DataFile::Append(bool closing) {
-  Outcome<DiskState> appended = format_.AppendCases(fd_.get(), table_, disk_, closing);
+  Outcome<DiskState> appended = format_.AppendCases(fd_.get(), table_, origin_, disk_, closing);
   if (!appended.ok()) {
     // What lies behind the stored cases is unknown now: the next write replaces the file.
     pending_ = Pending::Whole;

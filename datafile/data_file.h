@@ -30,6 +30,10 @@ class DataFile {
   static Outcome<DataFile> Create(const std::string& path, std::int32_t vars, std::int32_t cases);
 
   const Table& table() const { return table_; }
+  // The text of a cell that holds text rather than a number (it reads as blank), or nothing.
+  std::optional<std::string> Text(std::int32_t var, std::int32_t caseNo) const {
+    return origin_.Text(var, caseNo);
+  }
 
   // Arguments are in range: the caller checks them.
   void SetCell(std::int32_t var, std::int32_t caseNo, double value);
@@ -39,8 +43,10 @@ class DataFile {
   void DeleteCases(std::int32_t first, std::int32_t last);
 
   // Writes the contents, with every change so far, as a whole new file at path in the format of
-  // its name, all or nothing, as Create does; this file stays as it is.
-  Status SaveAs(const std::string& path) const;
+  // its name, all or nothing, as Create does; this file stays as it is. A .csv file saved as a
+  // .csv keeps its dialect unless `dialect` is given; any other new .csv file takes `dialect` or
+  // the dialect of new files. Fails, writing nothing, when the new format cannot hold a text cell.
+  Status SaveAs(const std::string& path, const std::optional<CsvDialect>& dialect) const;
 
   // Writes every change made so far; `closing` for the last write before the file is let go.
   // After a failure the file on disk is as the last successful write left it.
@@ -50,7 +56,7 @@ class DataFile {
   enum class Pending { None, Cases, Whole };
 
   DataFile(std::string path, const Format& format, UniqueFd fd, std::optional<mode_t> mode,
-           bool readOnly, Table table, DiskState disk);
+           bool readOnly, Table table, DiskState disk, Origin origin);
   void Note(Pending change);
   bool Unstored(std::int32_t caseNo) const { return caseNo > disk_.stored; }
   Status Replace(bool closing);
@@ -63,6 +69,7 @@ class DataFile {
   bool readOnly_;
   Table table_;
   DiskState disk_;
+  Origin origin_;
   Pending pending_ = Pending::None;
 };
 

@@ -3,9 +3,12 @@
 // writing in place the cases added behind the stored ones (the logging of the result file).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "datafile/csv_dialect.h"
 #include "datafile/failure.h"
+#include "datafile/origin.h"
 #include "datafile/table.h"
 
 namespace meresszim::datafile {
@@ -24,6 +27,7 @@ struct DiskState {
 struct Loaded {
   Table table;
   DiskState disk;
+  Origin origin;
 };
 
 struct Encoded {
@@ -37,14 +41,22 @@ class Format {
   // Reads the file of `length` bytes behind fd. Sizes are checked against `length` before
   // anything is allocated.
   virtual Outcome<Loaded> Load(int fd, std::uint64_t length) const = 0;
+  // What a new file of this format starts from.
+  virtual Origin Fresh() const = 0;
+  // What a whole file written from the contents of another file (`from`) keeps of it: a .csv
+  // file saved as a .csv keeps its dialect and its fields unless `dialect` says otherwise.
+  virtual Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>& dialect) const = 0;
+  // Whether the format holds text cells.
+  virtual bool HoldsText() const = 0;
   // The whole file for `table`. While the file stays open (`closing` false) a .csv file leaves out
-  // its trailing blank cases, so that logging can append behind the filled ones.
-  virtual Encoded Encode(const Table& table, bool closing) const = 0;
+  // its trailing blank cases, so that logging can append behind the filled ones. Fails when the
+  // format cannot write a name.
+  virtual Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool closing) const = 0;
   // Writes in place, and syncs, the cases after disk.stored; valid when every change since `disk`
   // was written lies in those cases and disk.appendable. A crash in the middle leaves the file as
   // `disk` describes it (.sta) or with a partial last line (.csv).
-  virtual Outcome<DiskState> AppendCases(int fd, const Table& table, const DiskState& disk,
-                                         bool closing) const = 0;
+  virtual Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin& origin,
+                                         const DiskState& disk, bool closing) const = 0;
   // Whether closing has to write although nothing changed since `disk`.
   virtual bool WritesAtClose(const Table& table, const DiskState& disk) const = 0;
 };

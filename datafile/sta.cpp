@@ -14,6 +14,7 @@
 
 #include "datafile/data_file.h"
 #include "datafile/sta_format.h"
+#include "datafile/text_encoding.h"
 
 namespace meresszim {
 namespace {
@@ -260,8 +261,9 @@ StaStatus StaGetVarName(StaHandle file, std::int16_t var, char* name) {
   if (open == nullptr) return Fail(NoSuchFile());
   if (!ValidVar(*open, var)) return Fail(NoSuchVariable(var, open->table().vars()));
   if (name == nullptr) return Fail(NoPointer());
-  const std::string& stored = open->table().Name(var);
-  name[stored.copy(name, datafile::kMaxNameLength)] = '\0';
+  const std::string_view stored =
+      datafile::Utf8Prefix(open->table().Name(var), datafile::kMaxNameLength);
+  name[stored.copy(name, stored.size())] = '\0';
   return kSuccess;
 }
 
@@ -277,11 +279,27 @@ StaStatus StaSetVarName(StaHandle file, std::int16_t var, const char* name) {
   });
 }
 
-StaStatus StaSaveFileAs(StaHandle file, const char* path) {
+void StaSetNewCsvDialect(StaCsvDialect dialect) {
+  datafile::SetNewFileDialect(dialect.separator, dialect.decimalMark);
+}
+
+StaStatus StaSaveFileAs(StaHandle file, const char* path, std::optional<StaCsvDialect> dialect) {
   return WithFile(file, [&](DataFile& open) {
     if (path == nullptr || *path == '\0') return Fail(NoPath());
-    return Report(open.SaveAs(path));
+    std::optional<datafile::CsvDialect> written;
+    if (dialect) {
+      written.emplace();
+      written->separator = dialect->separator;
+      written->decimalMark = dialect->decimalMark;
+    }
+    return Report(open.SaveAs(path, written));
   });
+}
+
+std::optional<std::string> StaGetText(StaHandle file, std::int16_t var, std::int32_t caseNo) {
+  const DataFile* open = Find(file);
+  if (open == nullptr || !open->table().Holds(var, caseNo)) return std::nullopt;
+  return open->Text(var, caseNo);
 }
 
 StaFailure StaLastFailure() { return lastFailure.kind; }

@@ -30,6 +30,7 @@
 // path is our binary .sta format (docs/data-file-format.md).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace meresszim {
@@ -54,16 +55,33 @@ StaStatus StaDeleteCases(StaHandle file, std::int32_t firstCase, std::int32_t la
 StaStatus StaGetData(StaHandle file, std::int16_t var, std::int32_t caseNo, double* value);
 // A NaN (StaMissingValue()) makes the cell blank; an infinity is refused.
 StaStatus StaSetData(StaHandle file, std::int16_t var, std::int32_t caseNo, double value);
-// Writes the name (at most 9 characters) with its NUL into a buffer of 10 bytes.
+// Writes the name with its NUL into a buffer of 10 bytes: at most 9 bytes of it, cut between
+// characters (UTF-8), never inside one.
 StaStatus StaGetVarName(StaHandle file, std::int16_t var, char* name);
 // Names of up to 8 characters; a longer name is refused (StaFailure::BadArgument).
 StaStatus StaSetVarName(StaHandle file, std::int16_t var, const char* name);
 
+// How a new .csv file separates its fields and writes its decimals.
+struct StaCsvDialect {
+  char separator = ',';  // ',', ';' or '\t'
+  char decimalMark = '.';
+};
+// The dialect of the .csv files made anew from now on (StaCreateFile, and StaSaveFileAs from
+// another format); the program sets it from the user's number settings. Until then ',' and '.'.
+void StaSetNewCsvDialect(StaCsvDialect dialect);
+
 // Writes the open file's contents, with every change so far, as a new whole file at path, in
 // the format of path's extension, as StaCreateFile writes a file (all or nothing; an existing
 // file is replaced unless it is open or read-only). The open file and its handle stay as they
-// are. Names longer than 8 characters that a .csv file brought are kept.
-StaStatus StaSaveFileAs(StaHandle file, const char* path);
+// are. A .csv file saved as a .csv keeps its dialect and the text of its fields unless `dialect`
+// is given. A file with text cells is not saved in a format that cannot hold them
+// (StaFailure::BadArgument, naming the first such cell; nothing is written).
+StaStatus StaSaveFileAs(StaHandle file, const char* path,
+                        std::optional<StaCsvDialect> dialect = std::nullopt);
+
+// The text of a cell that holds text rather than a number (a .csv file may hold such cells; the
+// operations above read them as blank), or nothing for any other cell or a bad argument.
+std::optional<std::string> StaGetText(StaHandle file, std::int16_t var, std::int32_t caseNo);
 
 // What kind of failure the last failing operation of this thread met: the window words a locked
 // file, a file that is not a data file of ours, and a failed read or write differently.

@@ -8,6 +8,7 @@
 #include "datafile/file_ops.h"
 #include "datafile/format.h"
 #include "datafile/sta_format.h"
+#include "datafile/text_encoding.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -200,10 +201,16 @@ class StaFileFormat final : public Format {
     if (!cells.ok()) return cells.failure();
     return Loaded{Table(std::move(header.value().names),
                         static_cast<std::int32_t>(slot.value().cases), std::move(cells.value())),
-                  DiskStateOf(slot.value(), index, length)};
+                  DiskStateOf(slot.value(), index, length), Origin()};
   }
 
-  Encoded Encode(const Table& table, bool) const override {
+  Origin Fresh() const override { return Origin(); }
+  Origin SavedFrom(const Origin&, const std::optional<CsvDialect>&) const override {
+    return Origin();
+  }
+  bool HoldsText() const override { return false; }
+
+  Outcome<Encoded> Encode(const Table& table, const Origin&, bool) const override {
     const std::int32_t vars = table.vars();
     const auto allCells = CellBytes(table.Cases(1, table.cases()));
     std::string bytes(CasesOffset(vars), '\0');
@@ -211,8 +218,10 @@ class StaFileFormat final : public Format {
     Put(bytes, layout::kVersionOffset, layout::kVersion);
     Put(bytes, layout::kVarCountOffset, static_cast<std::uint16_t>(vars));
     for (std::int32_t var = 1; var <= vars; ++var) {
-      table.Name(var).copy(bytes.data() + layout::kNamesOffset + layout::kNameFieldSize * (var - 1),
-                           kMaxNameLength);
+      // Cut between characters, never inside one.
+      Utf8Prefix(table.Name(var), kMaxNameLength)
+          .copy(bytes.data() + layout::kNamesOffset + layout::kNameFieldSize * (var - 1),
+                kMaxNameLength);
     }
     const Bytes header = AsBytes(bytes);
     Put(bytes, layout::kHeaderCrcOffset, HeaderCrc(header, header.subspan(layout::kNamesOffset)));
@@ -224,10 +233,10 @@ class StaFileFormat final : public Format {
     bytes.replace(layout::kSlotOffsets[1], layout::kSlotSize,
                   EncodeSlot({0, slot.cases, slot.stored, slot.sum}));
     bytes.append(allCells);
-    return {std::move(bytes), DiskStateOf(slot, 0, CasesOffset(vars) + allCells.size())};
+    return Encoded{std::move(bytes), DiskStateOf(slot, 0, CasesOffset(vars) + allCells.size())};
   }
 
-  Outcome<DiskState> AppendCases(int fd, const Table& table, const DiskState& disk,
+  Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin&, const DiskState& disk,
                                  bool) const override {
     const std::int32_t vars = table.vars();
     const std::int32_t first = disk.stored + 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
@@ -46,11 +47,31 @@ TEST(ConvertCommandTest, StaToCsvAndBackKeepsNamesOrderValuesAndBlanks) {
   EXPECT_EQ(testing::ReadContents(folder.File("c.sta")), kResults);
 }
 
-TEST(ConvertCommandTest, SemicolonCsvBecomesOurCsv) {
+TEST(ConvertCommandTest, CsvToCsvKeepsTheDialectUnlessOneIsChosen) {
   TempFolder folder;
-  testing::WriteBytes(folder.File("in.csv"), "A;HOSSZUNEV\r\n1,5;2\r\n;-0,25\r\n");
-  ASSERT_EQ(RunCommand({"convert", folder.File("in.csv"), folder.File("out.csv")}).status, 0);
-  EXPECT_EQ(testing::ReadBytes(folder.File("out.csv")), "A,HOSSZUNEV\n1.5,2\n,-0.25\n");
+  const std::string semicolons = "A;HOSSZUNEV;M\r\n1,50;2;x\r\n;-0,25;\r\n";
+  testing::WriteBytes(folder.File("in.csv"), semicolons);
+  ASSERT_EQ(RunCommand({"convert", folder.File("in.csv"), folder.File("same.csv")}).status, 0);
+  EXPECT_EQ(testing::ReadBytes(folder.File("same.csv")), semicolons);
+  ASSERT_EQ(RunCommand({"convert", "--csv-dialect", "comma", folder.File("in.csv"),
+                        folder.File("comma.csv")})
+                .status,
+            0);
+  EXPECT_EQ(testing::ReadBytes(folder.File("comma.csv")), "A,HOSSZUNEV,M\n1.5,2,x\n,-0.25,\n");
+  ASSERT_EQ(RunCommand({"convert", "--csv-dialect", "tab", folder.File("comma.csv"),
+                        folder.File("tab.csv")})
+                .status,
+            0);
+  EXPECT_EQ(testing::ReadBytes(folder.File("tab.csv")), "A\tHOSSZUNEV\tM\n1.5\t2\tx\n\t-0.25\t\n");
+}
+
+TEST(ConvertCommandTest, TextCellsAreNotLostToASta) {
+  TempFolder folder;
+  testing::WriteBytes(folder.File("in.csv"), "A,Megj\n1,\n2,második\n");
+  const CommandRun run = RunCommand({"convert", folder.File("in.csv"), folder.File("out.sta")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, HasSubstr("2. eset 2. változójában („Megj”) szöveg áll: „második”"));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("out.sta")));
 }
 
 TEST(ConvertCommandTest, ReplacesAnExistingOutput) {
@@ -64,12 +85,12 @@ TEST(ConvertCommandTest, ReplacesAnExistingOutput) {
 TEST(ConvertCommandTest, RefusesWithAReasonAndLeavesTheOutputAlone) {
   TempFolder folder;
   testing::WriteContents(folder.File("a.sta"), kResults);
-  testing::WriteBytes(folder.File("bad.csv"), "A,B\n1,x\n");
+  testing::WriteBytes(folder.File("bad.csv"), "A,B\n1\n");
   testing::WriteBytes(folder.File("out.csv"), "KEEP\n1\n");
   ExpectRefusal(RunCommand({"convert", folder.File("missing.sta"), folder.File("out.csv")}),
                 "nem létezik");
   ExpectRefusal(RunCommand({"convert", folder.File("bad.csv"), folder.File("out.csv")}),
-                "nem szám áll: „x”");
+                "2. sorban 1 érték áll 2 helyett");
   ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("a.sta")}),
                 "ugyanaz a fájl");
   ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("no/such/folder.csv")}),

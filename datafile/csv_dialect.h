@@ -1,0 +1,36 @@
+#pragma once
+// How a .csv file writes its table. Real tools write ',' with a decimal dot, ';' with a decimal
+// comma or a dot, or a tab with either; LF or CRLF; UTF-8 with or without a byte-order mark, or
+// Windows-1250. A file read keeps its dialect when it is rewritten; a new file takes the dialect
+// of the user's number settings.
+
+namespace meresszim::datafile {
+
+// The separator of a file read with one column: nothing to separate.
+inline constexpr char kNoSeparator = '\0';
+
+struct CsvDialect {
+  char separator = ',';
+  char decimalMark = '.';
+  bool crlf = false;
+  bool finalLineEnd = true;  // a line end after the last row
+  bool byteOrderMark = false;
+  bool windows1250 = false;
+  bool quotedNames = false;    // every name in quotes
+  bool quotedNumbers = false;  // every number in quotes
+
+  // The separator of the rows written: a file read with one column gets the one that goes with
+  // its decimal mark.
+  char WrittenSeparator() const {
+    if (separator != kNoSeparator) return separator;
+    return decimalMark == ',' ? ';' : ',';
+  }
+  bool operator==(const CsvDialect&) const = default;
+};
+
+// The dialect of new files: separator and decimal mark as given, LF, UTF-8 without a byte-order
+// mark. Until the program sets it, ',' and a dot.
+void SetNewFileDialect(char separator, char decimalMark);
+CsvDialect NewFileDialect();
+
+}  // namespace meresszim::datafile

@@ -1,0 +1,178 @@
+// Reading a .csv file: its dialect, its names and cells, and what a rewrite keeps of it.
+
+#include <array>
+
+#include "datafile/csv_scan.h"
+#include "datafile/csv_text.h"
+#include "datafile/sta_format.h"
+#include "datafile/text_encoding.h"
+
+namespace meresszim::datafile {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+// The rows after the header that decide between separators the header allows.
+constexpr int kSampleRows = 50;
+
+std::string SeparatorName(char separator) {
+  return separator == '\t' ? "tabulátor" : std::string("„") + separator + "”";
+}
+
+// The number of fields of the first row split at `separator`, or 0 when quotes do not allow it.
+std::size_t FieldCount(CsvScanner& scanner, std::vector<std::string_view>& fields) {
+  if (scanner.AtEnd() || scanner.Next(fields)) return 0;
+  return fields.size();
+}
+
+// Whether the first rows after the header have `count` fields each when split at `separator`.
+bool RowsAgree(std::string_view text, char separator, std::size_t count) {
+  CsvScanner scanner(text, separator);
+  std::vector<std::string_view> fields;
+  FieldCount(scanner, fields);
+  for (int row = 0; row < kSampleRows && !scanner.AtEnd(); ++row) {
+    if (FieldCount(scanner, fields) != count) return false;
+  }
+  return true;
+}
+
+// The separator that splits the header and the first rows into the same number of fields; none
+// when the header is one field whatever splits it.
+Outcome<char> DetectSeparator(std::string_view text) {
+  std::vector<std::string_view> fields;
+  std::vector<std::pair<char, std::size_t>> splitting;
+  for (char separator : kSeparators) {
+    CsvScanner scanner(text, separator);
+    const std::size_t count = FieldCount(scanner, fields);
+    if (count >= 2) splitting.emplace_back(separator, count);
+  }
+  if (splitting.empty()) return kNoSeparator;
+  if (splitting.size() == 1) return splitting.front().first;
+  std::vector<char> agreeing;
+  for (const auto& [separator, count] : splitting) {
+    if (RowsAgree(text, separator, count)) agreeing.push_back(separator);
+  }
+  if (agreeing.size() == 1) return agreeing.front();
+  const auto [first, second] = agreeing.size() > 1
+                                   ? std::pair{agreeing[0], agreeing[1]}
+                                   : std::pair{splitting[0].first, splitting[1].first};
+  return NotDataFile("a mezőket " + SeparatorName(first) + " és " + SeparatorName(second) +
+                     " is elválaszthatja, és a kettő más-más táblázatot adna; mentse el újra "
+                     "a táblázatkezelőben egyféle elválasztóval");
+}
+
+Failure RaggedRow(int line, std::size_t found, std::size_t expected) {
+  return NotDataFile(LineText(line) + "ban " + std::to_string(found) + " érték áll " +
+                     std::to_string(expected) + " helyett");
+}
+
+// Reads the rows after the header into `content` and notes what the dialect shows of itself.
+class RowReading {
+ public:
+  RowReading(CsvRead& read, CsvContent& content) : read_(read), content_(content) {}
+
+  Status ReadAll(CsvScanner& scanner) {
+    const std::size_t vars = content_.names.size();
+    std::vector<std::string_view> fields;
+    while (!scanner.AtEnd()) {
+      if (Status failed = scanner.Next(fields)) return failed;
+      const std::size_t found = scanner.emptyLine() && vars == 0 ? 0 : fields.size();
+      if (found != vars) return RaggedRow(scanner.line(), found, vars);
+      if (content_.cases == kMaxCases || content_.cells.size() + vars > kMaxCells) {
+        return NotDataFile("túl sok adatot tartalmaz");
+      }
+      read_.rowStarts.push_back(static_cast<std::uint32_t>(scanner.rowBegin()));
+      for (std::size_t k = 0; k < vars; ++k) ReadCell(fields[k], static_cast<std::int32_t>(k));
+      ++content_.cases;
+    }
+    return std::nullopt;
+  }
+
+  // The decimal mark numbers were written with, or the one that goes with the separator.
+  char decimalMark() const {
+    if (decimalMark_) return *decimalMark_;
+    return read_.dialect.separator == ';' ? ',' : '.';
+  }
+  bool quotedNumbers() const { return quotedNumbers_; }
+
+ private:
+  void ReadCell(std::string_view field, std::int32_t column) {
+    const std::optional<double> value = FieldValue(field, read_.dialect.separator);
+    if (!value) {
+      read_.textCells.push_back({content_.cases, column});
+      content_.cells.push_back(BlankCell());
+      return;
+    }
+    content_.cells.push_back(*value);
+    if (IsBlankCell(*value)) return;
+    if (!decimalMark_) decimalMark_ = DecimalMarkOf(field);
+    if (!sawNumber_) quotedNumbers_ = IsQuoted(field);
+    sawNumber_ = true;
+  }
+
+  CsvRead& read_;
+  CsvContent& content_;
+  std::optional<char> decimalMark_;
+  bool sawNumber_ = false;
+  bool quotedNumbers_ = false;
+};
+
+Status ReadNames(CsvScanner& scanner, CsvRead& read, std::vector<std::string>& names) {
+  std::vector<std::string_view> fields;
+  if (Status failed = scanner.Next(fields)) return failed;
+  read.rowStarts.push_back(static_cast<std::uint32_t>(scanner.rowBegin()));
+  read.dialect.crlf = std::string_view(read.bytes).substr(scanner.rowEnd()).starts_with("\r\n");
+  if (scanner.emptyLine()) return std::nullopt;
+  if (fields.size() > static_cast<std::size_t>(kMaxVars)) {
+    return NotDataFile("túl sok változót tartalmaz");
+  }
+  read.dialect.quotedNames = true;
+  for (std::string_view field : fields) {
+    read.dialect.quotedNames = read.dialect.quotedNames && IsQuoted(field);
+    std::string name = Unquoted(field);
+    names.push_back(read.dialect.windows1250 ? Windows1250ToUtf8(name).value_or(name) : name);
+  }
+  return std::nullopt;
+}
+
+// Finds the encoding; the byte-order mark stays in the text, before the first row. No tool writes
+// a NUL byte into a text of one of these encodings: such a file is not text.
+Status DetectEncoding(std::string_view text, CsvDialect& dialect) {
+  if (text.find('\0') != std::string_view::npos) return NotDataFile("nem szöveges fájl");
+  dialect.byteOrderMark = text.starts_with(kByteOrderMark);
+  if (dialect.byteOrderMark || IsUtf8(text)) return std::nullopt;
+  if (!IsWindows1250(text)) {
+    return NotDataFile("a karakterkódolása sem UTF-8, sem Windows-1250");
+  }
+  dialect.windows1250 = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Outcome<CsvContent> ParseCsv(std::string text) {
+  auto read = std::make_shared<CsvRead>();
+  read->bytes = std::move(text);
+  CsvDialect& dialect = read->dialect;
+  if (Status failed = DetectEncoding(read->bytes, dialect)) return *failed;
+  const std::size_t start = dialect.byteOrderMark ? kByteOrderMark.size() : 0;
+  const std::string_view body = std::string_view(read->bytes).substr(start);
+  if (body.empty()) return NotDataFile("a fájl üres");
+  Outcome<char> separator = DetectSeparator(body);
+  if (!separator.ok()) return separator.failure();
+  dialect.separator = separator.value();
+  CsvContent content;
+  CsvScanner scanner(read->bytes, dialect.separator);
+  if (start > 0) scanner.Skip(start);
+  if (Status failed = ReadNames(scanner, *read, content.names)) return *failed;
+  RowReading rows(*read, content);
+  if (Status failed = rows.ReadAll(scanner)) return *failed;
+  read->rowStarts.push_back(static_cast<std::uint32_t>(read->bytes.size()));
+  dialect.decimalMark = rows.decimalMark();
+  dialect.quotedNumbers = rows.quotedNumbers();
+  dialect.finalLineEnd = read->bytes.back() == '\n';
+  content.source = std::make_shared<CsvSource>(std::move(read));
+  return content;
+}
+
+}  // namespace meresszim::datafile

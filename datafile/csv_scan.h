@@ -1,0 +1,60 @@
+#pragma once
+// Splitting .csv text into rows of fields as they are written (quotes and all), and reading a
+// field's value.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafile/csv_dialect.h"
+#include "datafile/failure.h"
+
+namespace meresszim::datafile {
+
+// "a(z) N. sor": the line named in a message.
+std::string LineText(int line);
+
+class CsvScanner {
+ public:
+  CsvScanner(std::string_view text, char separator) : text_(text), separator_(separator) {}
+
+  bool AtEnd() const { return at_ >= text_.size(); }
+  // Passes over `count` bytes before the first row (a byte-order mark).
+  void Skip(std::size_t count) { at_ += count; }
+  // Splits the next row. Fails, naming the line, on a quote that is not closed or is followed by
+  // something other than a separator or a line end.
+  Status Next(std::vector<std::string_view>& fields);
+
+  // Of the row read last: where it starts and ends in the text (without its line end), the line
+  // on which it starts, and whether it was an empty line.
+  std::size_t rowBegin() const { return rowBegin_; }
+  std::size_t rowEnd() const { return rowEnd_; }
+  int line() const { return rowLine_; }
+  bool emptyLine() const { return emptyLine_; }
+
+ private:
+  bool AtSeparator() const { return separator_ != kNoSeparator && text_[at_] == separator_; }
+  Status SkipQuoted();
+
+  std::string_view text_;
+  char separator_;
+  std::size_t at_ = 0;
+  std::size_t rowBegin_ = 0;
+  std::size_t rowEnd_ = 0;
+  int line_ = 1;
+  int rowLine_ = 1;
+  bool emptyLine_ = true;
+};
+
+bool IsQuoted(std::string_view field);
+// The field's text: quotes taken off and doubled quotes made single.
+std::string Unquoted(std::string_view field);
+// The field's number: blank for a field of blanks, nothing for a field that is not a finite
+// number. A decimal comma counts unless `separator` is ','.
+std::optional<double> FieldValue(std::string_view field, char separator);
+// The decimal mark a number field was written with, or nothing for a whole number.
+std::optional<char> DecimalMarkOf(std::string_view field);
+
+}  // namespace meresszim::datafile

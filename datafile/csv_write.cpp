@@ -1,0 +1,222 @@
+// Writing a .csv file: a file read keeps the text of every field that did not change.
+
+#include <algorithm>
+#include <charconv>
+
+#include "datafile/csv_scan.h"
+#include "datafile/csv_text.h"
+#include "datafile/text_encoding.h"
+
+namespace meresszim::datafile {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view LineEnd(const CsvDialect& dialect) { return dialect.crlf ? "\r\n" : "\n"; }
+
+// Writes fields in the dialect of one file.
+class FieldWriter {
+ public:
+  explicit FieldWriter(const CsvSource& source)
+      : dialect_(source.dialect()),
+        separator_(dialect_.WrittenSeparator()),
+        quoteKept_(source.CopiesRows() && source.ReadSeparator() == kNoSeparator) {}
+
+  char separator() const { return separator_; }
+
+  void Number(std::string& out, double value) const {
+    if (IsBlankCell(value)) return;
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    if (dialect_.decimalMark != '.') std::replace(text, end, '.', dialect_.decimalMark);
+    if (dialect_.quotedNumbers) out += '"';
+    out.append(text, end);
+    if (dialect_.quotedNumbers) out += '"';
+  }
+
+  // A text in the file's encoding; fails when the encoding has no place for one of its characters.
+  bool Text(std::string& out, std::string_view text, bool quoteAlways) const {
+    std::optional<std::string> encoded;
+    if (dialect_.windows1250) {
+      encoded = Utf8ToWindows1250(text);
+      if (!encoded) return false;
+      text = *encoded;
+    }
+    Quoted(out, text, quoteAlways || NeedsQuotes(text));
+    return true;
+  }
+
+  // A field as it was read. In a file read with one column it may hold the separator that new
+  // columns bring, and is quoted then.
+  void Kept(std::string& out, std::string_view field) const {
+    Quoted(out, field,
+           quoteKept_ && !IsQuoted(field) && field.find(separator_) != std::string_view::npos);
+  }
+
+ private:
+  bool NeedsQuotes(std::string_view text) const {
+    // Any separator, not only the file's own, so that the file's dialect stays plain to see.
+    return text.empty() || text.find_first_of(",;\t\"\r\n") != std::string_view::npos ||
+           text.find(separator_) != std::string_view::npos || text.starts_with(kByteOrderMark);
+  }
+
+  static void Quoted(std::string& out, std::string_view text, bool quote) {
+    if (!quote) {
+      out += text;
+      return;
+    }
+    out += '"';
+    for (char c : text) {
+      out += c;
+      if (c == '"') out += '"';
+    }
+    out += '"';
+  }
+
+  const CsvDialect& dialect_;
+  char separator_;
+  bool quoteKept_;
+};
+
+class RowWriter {
+ public:
+  RowWriter(const Table& table, const Origin& origin, const CsvSource& source)
+      : table_(table),
+        origin_(origin),
+        source_(source),
+        fields_(source),
+        copyWhole_(source.CopiesRows() && origin.ColumnsInPlace() && origin.columns() > 0 &&
+                   source.ReadSeparator() != kNoSeparator) {}
+
+  bool Header(std::string& out) {
+    std::vector<std::string_view> read;
+    if (source_.CopiesRows()) source_.Fields(0, read);
+    for (std::int32_t var = 1; var <= table_.vars(); ++var) {
+      if (var > 1) out += fields_.separator();
+      const std::int32_t column = origin_.Column(var);
+      if (column != Origin::kNew && !origin_.NameChanged(column) && source_.CopiesRows()) {
+        fields_.Kept(out, read[static_cast<std::size_t>(column)]);
+      } else if (!fields_.Text(out, table_.Name(var), source_.dialect().quotedNames)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Row(std::string& out, std::int32_t caseNo) {
+    const std::int32_t row = origin_.Row(caseNo);
+    if (row == Origin::kNew) return Cells(out, caseNo, 1);
+    if (copyWhole_ && !origin_.RowChanged(row)) {
+      out += source_.RowText(row + 1);
+      if (origin_.columns() < table_.vars()) out += fields_.separator();
+      return Cells(out, caseNo, origin_.columns() + 1);
+    }
+    if (source_.CopiesRows()) source_.Fields(row + 1, read_);
+    for (std::int32_t var = 1; var <= table_.vars(); ++var) {
+      if (var > 1) out += fields_.separator();
+      const std::int32_t column = origin_.Column(var);
+      if (column == Origin::kNew || origin_.Changed({row, column})) {
+        fields_.Number(out, table_.Get(var, caseNo));
+      } else if (source_.CopiesRows()) {
+        fields_.Kept(out, read_[static_cast<std::size_t>(column)]);
+      } else if (std::optional<std::string> text = origin_.Text(var, caseNo)) {
+        fields_.Text(out, *text, false);
+      } else {
+        fields_.Number(out, table_.Get(var, caseNo));
+      }
+    }
+  }
+
+ private:
+  // Variables from..vars of a case, as new cells.
+  void Cells(std::string& out, std::int32_t caseNo, std::int32_t from) const {
+    for (std::int32_t var = from; var <= table_.vars(); ++var) {
+      if (var > from) out += fields_.separator();
+      fields_.Number(out, table_.Get(var, caseNo));
+    }
+  }
+
+  const Table& table_;
+  const Origin& origin_;
+  const CsvSource& source_;
+  FieldWriter fields_;
+  bool copyWhole_;
+  std::vector<std::string_view> read_;
+};
+
+// A file of at most one variable ends with a line end even when it was read without one, so that
+// a blank last case (an empty line) is not lost.
+bool EndsWithLineEnd(const Table& table, const CsvDialect& dialect) {
+  return dialect.finalLineEnd || table.vars() <= 1;
+}
+
+}  // namespace
+
+std::shared_ptr<const CsvSource> CsvSource::WrittenAs(CsvDialect dialect) const {
+  auto source = std::make_shared<CsvSource>(*this);
+  source->written_ = dialect;
+  return source;
+}
+
+const std::vector<CellPlace>& CsvSource::TextCells() const {
+  static const std::vector<CellPlace> none;
+  return read_ != nullptr ? read_->textCells : none;
+}
+
+std::string CsvSource::Text(CellPlace place) const {
+  std::vector<std::string_view> fields;
+  Fields(place.row + 1, fields);
+  std::string text = Unquoted(fields[static_cast<std::size_t>(place.column)]);
+  if (!read_->dialect.windows1250) return text;
+  return Windows1250ToUtf8(text).value_or(text);
+}
+
+std::string_view CsvSource::RowText(std::int32_t row) const {
+  const std::vector<std::uint32_t>& starts = read_->rowStarts;
+  const auto at = static_cast<std::size_t>(row);
+  std::string_view text =
+      std::string_view(read_->bytes).substr(starts[at], starts[at + 1] - starts[at]);
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  return text;
+}
+
+void CsvSource::Fields(std::int32_t row, std::vector<std::string_view>& fields) const {
+  CsvScanner scanner(RowText(row), read_->dialect.separator);
+  scanner.Next(fields);  // the row was split once already, without a failure
+}
+
+Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const CsvSource& source,
+                                 std::int32_t lastCase) {
+  const CsvDialect& dialect = source.dialect();
+  RowWriter rows(table, origin, source);
+  std::string text;
+  if (dialect.byteOrderMark) text += kByteOrderMark;
+  if (!rows.Header(text)) {
+    return BadArgument(
+        "Egy változó nevében olyan betű áll, amely a fájl Windows-1250 "
+        "kódolásában nem írható le.");
+  }
+  for (std::int32_t caseNo = 1; caseNo <= lastCase; ++caseNo) {
+    text += LineEnd(dialect);
+    rows.Row(text, caseNo);
+  }
+  if (EndsWithLineEnd(table, dialect)) text += LineEnd(dialect);
+  return text;
+}
+
+std::string CsvAppendedRows(const Table& table, const Origin& origin, const CsvSource& source,
+                            std::int32_t first, std::int32_t last) {
+  const CsvDialect& dialect = source.dialect();
+  const bool lineEndAfter = EndsWithLineEnd(table, dialect);
+  RowWriter rows(table, origin, source);
+  std::string text;
+  for (std::int32_t caseNo = first; caseNo <= last; ++caseNo) {
+    if (!lineEndAfter) text += LineEnd(dialect);
+    rows.Row(text, caseNo);
+    if (lineEndAfter) text += LineEnd(dialect);
+  }
+  return text;
+}
+
+}  // namespace meresszim::datafile

@@ -1,0 +1,191 @@
+// A .csv file written back by the library: only what changed is different, every other field keeps
+// the text it was read with, in the file's own dialect; new files take the dialect of the user's
+// number settings; leftovers of interrupted writes are cleared.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "datafile/sta.h"
+#include "tests/datafile/datafile_test_support.h"
+
+namespace meresszim {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+// A file as written by a tool, and the same file after a new last variable has been added, named
+// "EREDMENY" and given 0.5 and 1.25 in cases 1 and 2.
+struct AddedColumn {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+class AddedColumnTest : public ::testing::TestWithParam<AddedColumn> {};
+
+TEST_P(AddedColumnTest, ChangesOnlyTheNewColumn) {
+  TempFolder folder;
+  const std::string path = folder.File("design.csv");
+  WriteBytes(path, GetParam().before);
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  const std::int16_t vars = StaGetNVars(file);
+  StaAddVars(file, vars, 1);
+  StaSetVarName(file, static_cast<std::int16_t>(vars + 1), "EREDMENY");
+  StaSetData(file, static_cast<std::int16_t>(vars + 1), 1, 0.5);
+  StaSetData(file, static_cast<std::int16_t>(vars + 1), 2, 1.25);
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_EQ(ReadBytes(path), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialects, AddedColumnTest,
+    ::testing::Values(
+        AddedColumn{"CommaDot", "X1,X2\n12.50,1.0E2\n3,4\n",
+                    "X1,X2,EREDMENY\n12.50,1.0E2,0.5\n3,4,1.25\n"},
+        AddedColumn{"SemicolonCommaCrlf", "X1;X2\r\n12,50;300,25\r\n1;2\r\n",
+                    "X1;X2;EREDMENY\r\n12,50;300,25;0,5\r\n1;2;1,25\r\n"},
+        AddedColumn{"SemicolonDot", "X1;X2\n12.5;3\n1;2\n",
+                    "X1;X2;EREDMENY\n12.5;3;0.5\n1;2;1.25\n"},
+        AddedColumn{"TabComma", "X1\tX2\r\n1,5\t2\r\n1\t2",
+                    "X1\tX2\tEREDMENY\r\n1,5\t2\t0,5\r\n1\t2\t1,25"},
+        AddedColumn{"Windows1250WithoutFinalLineEnd",
+                    "H\xF5"
+                    "fok;Nyom\xE1s\r\n1;2\r\n3;4",
+                    "H\xF5"
+                    "fok;Nyom\xE1s;EREDMENY\r\n1;2;0,5\r\n3;4;1,25"},
+        AddedColumn{"ByteOrderMark", "\xEF\xBB\xBFH\xC5\x91m\xC3\xA9rs\xC3\xA9klet;X\n1;2\n3;4\n",
+                    "\xEF\xBB\xBFH\xC5\x91m\xC3\xA9rs\xC3\xA9klet;X;EREDMENY\n1;2;0,5\n3;4;1,25\n"},
+        AddedColumn{"EverythingQuoted", "\"X1\",\"X2\"\n\"1.5\",\"2\"\n\"3\",\"4\"\n",
+                    "\"X1\",\"X2\",\"EREDMENY\"\n\"1.5\",\"2\",\"0.5\"\n\"3\",\"4\",\"1.25\"\n"},
+        AddedColumn{
+            "TextColumnsAndQuotes",
+            "Futás;X1;Minta;Megj\n1;12,5;-+0;\"a; \"\"b\"\"\nc\"\n2;3;++-;\n",
+            "Futás;X1;Minta;Megj;EREDMENY\n1;12,5;-+0;\"a; \"\"b\"\"\nc\";0,5\n2;3;++-;;1,25\n"},
+        AddedColumn{"OneColumnDecimalComma", "X\n1,5\n2\n", "X;EREDMENY\n1,5;0,5\n2;1,25\n"},
+        AddedColumn{"OneColumnTextWithTheNewSeparator", "X\na,b\n2\n",
+                    "X,EREDMENY\n\"a,b\",0.5\n2,1.25\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A .csv file with the given bytes, open.
+class CsvRewriteTest : public ::testing::Test {
+ protected:
+  StaHandle Open(const std::string& bytes) {
+    WriteBytes(path_, bytes);
+    const StaHandle file = StaOpenFile(path_.c_str());
+    EXPECT_NE(file, 0) << StaLastError();
+    return file;
+  }
+  std::string Bytes() const { return ReadBytes(path_); }
+
+ private:
+  TempFolder folder_;
+  std::string path_ = folder_.File("data.csv");
+};
+
+TEST_F(CsvRewriteTest, ChangedCellsAndNamesAloneAreWrittenAnew) {
+  const StaHandle file = Open("Hosszú név;B;C\r\n1,50;x;2,0\r\n3,0;;4\r\n");
+  StaSetData(file, 3, 1, 2.5);
+  StaSetVarName(file, 2, "Bé");
+  StaDeleteCases(file, 2, 2);
+  StaAddCases(file, 1, 1);
+  StaSetData(file, 1, 2, -0.125);
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_EQ(Bytes(), "Hosszú név;Bé;C\r\n1,50;x;2,5\r\n-0,125;;\r\n");
+}
+
+TEST_F(CsvRewriteTest, VariableAddedInFrontKeepsTheOtherFields) {
+  const StaHandle file = Open("A,B\n1.0,x\n");
+  StaAddVars(file, 0, 1);
+  StaSetData(file, 1, 1, 7);
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_EQ(Bytes(), "VAR1,A,B\n7,1.0,x\n");
+}
+
+TEST_F(CsvRewriteTest, NameWithoutAWindows1250CharacterIsRefusedAndTheFileKept) {
+  const std::string before = "N\xE9v;X\n1;2\n";
+  const StaHandle file = Open(before);
+  StaSetVarName(file, 1, "€→");
+  EXPECT_NE(StaCloseFile(file), 0);
+  EXPECT_THAT(StaLastError(), HasSubstr("Windows-1250"));
+  EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(CsvRewriteTest, LoggingAppendsRowsInTheFilesDialect) {
+  const StaHandle file = Open("X1;EREDMENY\r\n1,5;2\r\n;");
+  StaSetData(file, 1, 2, 2.25);
+  StaSetData(file, 2, 2, 10);
+  StaAddCases(file, 2, 1);
+  EXPECT_EQ(Bytes(), "X1;EREDMENY\r\n1,5;2\r\n2,25;10");
+  StaCloseFile(file);
+  EXPECT_EQ(Bytes(), "X1;EREDMENY\r\n1,5;2\r\n2,25;10\r\n;");
+}
+
+TEST_F(CsvRewriteTest, TextCellsReadAsBlankAndGiveTheirText) {
+  const StaHandle file = Open("A;Megj\n1;\"Hő, \"\"jó\"\"\"\n2;\n");
+  double value = 0;
+  StaGetData(file, 2, 1, &value);
+  EXPECT_TRUE(StaIsMissing(value));
+  EXPECT_EQ(StaGetText(file, 2, 1), "Hő, \"jó\"");
+  EXPECT_EQ(StaGetText(file, 2, 2), std::nullopt);
+  EXPECT_EQ(StaGetText(file, 1, 1), std::nullopt);
+  StaSetData(file, 2, 1, 3);
+  EXPECT_EQ(StaGetText(file, 2, 1), std::nullopt);
+  StaCloseFile(file);
+  EXPECT_EQ(Bytes(), "A;Megj\n1;3\n2;\n");
+}
+
+struct NewFileDialect {
+  const char* name;
+  StaCsvDialect dialect;
+  std::string text;
+};
+
+class NewFileDialectTest : public ::testing::TestWithParam<NewFileDialect> {
+ protected:
+  void TearDown() override { StaSetNewCsvDialect({}); }
+};
+
+TEST_P(NewFileDialectTest, FollowsTheNumberSettings) {
+  TempFolder folder;
+  const std::string path = folder.File("result.csv");
+  StaSetNewCsvDialect(GetParam().dialect);
+  const StaHandle file = StaCreateFile(2, 1, path.c_str());
+  StaSetVarName(file, 2, "EREDMENY");
+  StaSetData(file, 1, 1, 1.5);
+  StaSetData(file, 2, 1, -2);
+  StaAddCases(file, 1, 1);
+  StaCloseFile(file);
+  EXPECT_EQ(ReadBytes(path), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, NewFileDialectTest,
+    ::testing::Values(NewFileDialect{"DecimalComma", {';', ','}, "VAR1;EREDMENY\n1,5;-2\n;\n"},
+                      NewFileDialect{"DecimalDot", {',', '.'}, "VAR1,EREDMENY\n1.5,-2\n,\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LeftoverTest, OpeningRemovesThoseOfEndedProcessesOnly) {
+  TempFolder folder;
+  const std::string path = folder.File("data.csv");
+  WriteBytes(path, "A\n1\n");
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string gone = ".data.csv." + std::to_string(ended) + ".0.tmp";
+  const std::string running = ".data.csv." + std::to_string(getpid()) + ".3.tmp";
+  const std::string other = ".other.csv." + std::to_string(ended) + ".0.tmp";
+  for (const std::string& name : {gone, running, other}) WriteBytes(folder.File(name), "x");
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  StaCloseFile(file);
+  EXPECT_THAT(folder.Entries(), ::testing::UnorderedElementsAre(running, other, "data.csv"));
+}
+
+}  // namespace
+}  // namespace meresszim
