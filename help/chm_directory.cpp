@@ -117,7 +117,7 @@ ChmDirectoryFault CheckChmDirectory(QFile& file) {
   if (!directory) return ChmDirectoryFault::None;
   const std::uint64_t room = static_cast<std::uint64_t>(file.size()) - directory->start;
   if (directory->start > static_cast<std::uint64_t>(file.size()) ||
-      directory->chunkBytes < kListingHeaderBytes ||
+      directory->chunkBytes < kListingHeaderBytes || directory->chunkBytes > room ||
       directory->chunks > room / directory->chunkBytes)
     return ChmDirectoryFault::TooManyChunks;
   if (!ListingChainEnds(file, *directory) || !IndexSound(file, *directory))

@@ -36,30 +36,29 @@ std::optional<chmUnitInfo> Resolve(chmFile* handle, const QByteArray& name) {
   return unit;
 }
 
-// A small object of the uncompressed section, whole; nothing when it is missing, compressed or
-// not of a length between least and 256 bytes.
-std::optional<QByteArray> StoredRecord(chmFile* handle, const QByteArray& name, qint64 least) {
+// The first bytes of an object of the uncompressed section; nothing when it is missing,
+// compressed or shorter.
+std::optional<QByteArray> StoredHeader(chmFile* handle, const QByteArray& name, qint64 bytes) {
   std::optional<chmUnitInfo> unit = Resolve(handle, name);
-  if (!unit || unit->space != CHM_UNCOMPRESSED || unit->length < static_cast<LONGUINT64>(least) ||
-      unit->length > 0x100)
+  if (!unit || unit->space != CHM_UNCOMPRESSED || unit->length < static_cast<LONGUINT64>(bytes))
     return std::nullopt;
-  QByteArray bytes(static_cast<qsizetype>(unit->length), '\0');
-  if (chm_retrieve_object(handle, &*unit, reinterpret_cast<unsigned char*>(bytes.data()), 0,
-                          bytes.size()) != bytes.size())
+  QByteArray header(static_cast<qsizetype>(bytes), '\0');
+  if (chm_retrieve_object(handle, &*unit, reinterpret_cast<unsigned char*>(header.data()), 0,
+                          bytes) != bytes)
     return std::nullopt;
-  return bytes;
+  return header;
 }
 
 // chmlib decompresses with the window size and reset interval of the compressed section's
 // control data and the block size of its reset table, and fails hard (a null decompressor, a
-// division by zero) on values the format does not allow: a window of 2^15 to 2^21 bytes, an
-// interval of whole half-windows, some blocks between resets, blocks of some size. A file without a
-// compressed section passes.
+// division by zero, buffers of the block size however large) on values the format does not
+// allow: a window of 2^15 to 2^21 bytes, an interval of whole half-windows, some blocks between
+// resets, blocks of some size that fits in the window. A file without a compressed section passes.
 bool DecompressionSound(chmFile* handle) {
   const QByteArray kControl = QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData");
   if (!Resolve(handle, kControl)) return true;
-  std::optional<QByteArray> control = StoredRecord(handle, kControl, 0x18);
-  std::optional<QByteArray> resets = StoredRecord(
+  std::optional<QByteArray> control = StoredHeader(handle, kControl, 0x18);
+  std::optional<QByteArray> resets = StoredHeader(
       handle,
       QByteArrayLiteral("::DataSpace/Storage/MSCompressed/Transform/"
                         "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable"),
@@ -77,7 +76,8 @@ bool DecompressionSound(chmFile* handle) {
   // Blocks between resets, reckoned as chmlib reckons them (32-bit, wrapping).
   const auto windowsPerReset = static_cast<std::uint32_t>(ChmLittleEndian(*control, 0x14, 4));
   const std::uint32_t resetBlocks = interval / (window / 2) * windowsPerReset;
-  return resetBlocks != 0 && ChmLittleEndian(*resets, 0x20, 8) != 0;
+  const std::uint64_t blockBytes = ChmLittleEndian(*resets, 0x20, 8);
+  return resetBlocks != 0 && blockBytes != 0 && blockBytes <= window;
 }
 
 }  // namespace

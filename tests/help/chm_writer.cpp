@@ -11,10 +11,6 @@ constexpr int kDirectoryHeaderBytes = 0x54;
 constexpr int kChunkBytes = 0x1000;
 constexpr int kChunkHeaderBytes = 0x14;
 
-void PutLittleEndian(QByteArray& bytes, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
-}
-
 // The directory's variable-length number: seven bits a byte, most significant first.
 void PutEncodedInteger(QByteArray& bytes, std::uint64_t value) {
   QByteArray groups;
@@ -63,6 +59,10 @@ QByteArray DirectoryHeader(std::uint32_t claimedChunks) {
 }
 
 }  // namespace
+
+void PutLittleEndian(QByteArray& bytes, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
+}
 
 QByteArray ChmBytes(const ChmImage& image) {
   const std::uint64_t directoryAt = kFileHeaderBytes + kSectionHeaderBytes;

@@ -17,6 +17,8 @@ struct ChmImage {
 };
 
 QByteArray ChmBytes(const ChmImage& image);
+// Appends the little-endian number of width bytes, as the file's headers hold numbers.
+void PutLittleEndian(QByteArray& bytes, std::uint64_t value, int width);
 // Writes the file; false when it cannot be written.
 bool WriteChm(const QString& path, const ChmImage& image);
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "help/chm_file.h"
 #include "help/help_viewer.h"
 #include "help/help_viewer_window.h"
 #include "tests/help/chm_writer.h"
@@ -101,6 +102,46 @@ TEST_F(HelpFileLimitsTest, DirectoryThatLoopsOrPointsOutsideIsRefused) {
     ASSERT_FALSE(prompts_.messages().empty());
     EXPECT_EQ(prompts_.messages().back().text,
               QStringLiteral("A súgófájl sérült: a könyvtára hibás: ") + path);
+  }
+}
+
+// The compressed section's control data (a window of 64 KiB, reset every 64 KiB) and a reset
+// table of blockBytes blocks that lists the addresses of blocks blocks.
+ChmImage CompressedSection(std::uint64_t blockBytes, int blocks) {
+  QByteArray control;
+  PutLittleEndian(control, 6, 4);
+  control.append("LZXC");
+  for (std::uint32_t field : {2, 2, 2, 1, 0, 0}) PutLittleEndian(control, field, 4);
+  QByteArray resets;
+  for (std::uint32_t field : {2u, static_cast<std::uint32_t>(blocks), 8u, 0x28u}) {
+    PutLittleEndian(resets, field, 4);
+  }
+  for (std::uint64_t field : {blockBytes * blocks, std::uint64_t{0}, blockBytes}) {
+    PutLittleEndian(resets, field, 8);
+  }
+  for (int block = 0; block < blocks; ++block) PutLittleEndian(resets, 0, 8);
+  return {{{QStringLiteral("::DataSpace/Storage/MSCompressed/ControlData"), control},
+           {QStringLiteral("::DataSpace/Storage/MSCompressed/Transform/"
+                           "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable"),
+            resets},
+           {QStringLiteral("/a.htm"), kTopic}}};
+}
+
+TEST_F(HelpFileLimitsTest, CompressionBlocksLargerThanTheWindowAreRefused) {
+  struct Case {
+    std::uint64_t blockBytes;
+    int blocks;
+    bool opens;
+  };
+  // 0x346535449: the eight bytes a damaged file's reset table shared with the file header.
+  for (Case c : {Case{0x8000, 1, true}, Case{0x8000, 1000, true}, Case{0x10000, 1, true},
+                 Case{0, 1, false}, Case{0x10001, 1, false}, Case{0x346535449, 1, false}}) {
+    QString reason;
+    std::unique_ptr<ChmFile> file =
+        ChmFile::Open(Write(CompressedSection(c.blockBytes, c.blocks)), &reason);
+    EXPECT_EQ(file != nullptr, c.opens) << c.blockBytes << " " << c.blocks;
+    EXPECT_EQ(reason, c.opens ? QString()
+                              : QStringLiteral("A súgófájl sérült: a tömörítése nem olvasható"));
   }
 }
 
