@@ -55,12 +55,16 @@ class EntryReader {
                  " azonosítójú bejegyzés."};
   }
 
-  // A plain whole number within the 16-bit range, with optional sign and surrounding blanks.
+  // A plain whole number within the 16-bit range, with one optional sign and surrounding blanks.
   Result<std::int16_t> WholeNumber(int id) const {
     auto text = Text(id);
     if (!text) return Error{text.error()};
     std::string_view digits = TrimBlanks(text.value());
-    if (digits.size() > 1 && digits.front() == '+') digits.remove_prefix(1);
+    // from_chars takes a minus but no plus; a plus is dropped only before a digit, so that
+    // "+-5" stays malformed.
+    if (digits.size() > 1 && digits[0] == '+' &&
+        std::isdigit(static_cast<unsigned char>(digits[1])))
+      digits.remove_prefix(1);
     std::int16_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {

@@ -122,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{201, "egy", "a(z) 201 azonosítójú bejegyzés („egy”) nem egész"},
                       MalformedCase{202, "2x", "a(z) 202 azonosítójú"},
                       MalformedCase{203, "40000", "a(z) 203 azonosítójú"},
-                      MalformedCase{204, "+", "a(z) 204 azonosítójú"}));
+                      MalformedCase{204, "+", "a(z) 204 azonosítójú"},
+                      MalformedCase{203, "+-5", "a(z) 203 azonosítójú bejegyzés („+-5”) nem egész"},
+                      MalformedCase{203, "++5", "a(z) 203 azonosítójú"},
+                      MalformedCase{203, "-+5", "a(z) 203 azonosítójú"},
+                      MalformedCase{203, "--5", "a(z) 203 azonosítójú"},
+                      MalformedCase{203, "+ 5", "a(z) 203 azonosítójú"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotTruthValues, MalformedDefinitionTest,
