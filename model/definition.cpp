@@ -1,10 +1,14 @@
 #include "model/definition.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 
 namespace meresszim {
 namespace {
+
+// A definition is a few kilobytes; anything past this is not one.
+constexpr std::size_t kMaxDefinitionBytes = 1024 * 1024;
 
 std::string LineError(int lineNumber, const std::string& what) {
   return "Hibás kísérletleírás: a(z) " + std::to_string(lineNumber) + ". sor " + what;
@@ -64,16 +68,21 @@ Result<Definition> ParseDefinition(std::string_view text) {
 }
 
 Result<std::string> ReadDefinitionFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string content;
-  char buffer[4096];
-  while (file) {
-    file.read(buffer, sizeof buffer);
-    content.append(buffer, static_cast<std::size_t>(file.gcount()));
+  // A device or a pipe could feed the reader without end; only a regular file is a definition.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    return Error{"A kísérletleírás nem olvasható, mert nem közönséges fájl: " + path};
   }
-  // Only a read that ran to the end of the file is the whole definition (a folder, for one,
-  // opens but cannot be read).
-  if (file.bad() || !file.eof()) return Error{"A kísérletleírás nem olvasható: " + path};
+  std::ifstream file(path, std::ios::binary);
+  std::string content(kMaxDefinitionBytes + 1, '\0');
+  file.read(content.data(), static_cast<std::streamsize>(content.size()));
+  if (file.bad() || (!file.eof() && !file)) {
+    return Error{"A kísérletleírás nem olvasható: " + path};
+  }
+  content.resize(static_cast<std::size_t>(file.gcount()));
+  if (content.size() > kMaxDefinitionBytes) {
+    return Error{"A kísérletleírás túl nagy (legfeljebb 1 MiB lehet): " + path};
+  }
   return content;
 }
 

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--definition", MERESSZIM_FIXTURES_DIR "/no_such_definition.txt"},
                     "nem olvasható"},
         RefusalCase{
-            "DefinitionIsAFolder", {"--definition", MERESSZIM_FIXTURES_DIR}, "nem olvasható"}),
+            "DefinitionIsAFolder", {"--definition", MERESSZIM_FIXTURES_DIR}, "nem olvasható"},
+        RefusalCase{"EndlessDefinition", {"--definition", "/dev/zero"}, "nem közönséges fájl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Definitions written for one test into a fresh folder.
@@ -154,6 +155,17 @@ TEST_F(MeasureDefinitionTest, BadDefinitionIsRefusedNamingTheId) {
   EXPECT_EQ(run.status, kExitBadInput);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, HasSubstr("a(z) 201 azonosítójú"));
+}
+
+TEST_F(MeasureDefinitionTest, DefinitionOverOneMebibyteIsRefused) {
+  // Comment lines pad the fixture past 1 MiB; the entries alone would load.
+  const std::string path = DefinitionWith({});
+  std::ofstream(path, std::ios::app) << std::string(1024 * 1024, '#') << '\n';
+  const CommandRun run = Measure({"--definition", path});
+  EXPECT_EQ(run.status, kExitBadInput);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "meresszim: A kísérletleírás túl nagy (legfeljebb 1 MiB lehet): " + path + "\n");
 }
 
 TEST_F(MeasureDefinitionTest, ModelWithoutMeasurementFailsWithStatusOne) {
