@@ -35,11 +35,15 @@ std::optional<RegistryValueType> TypeFromName(const QString& name) {
 
 std::optional<RegistryKey> KeyFromJson(const QJsonValue& json) {
   if (!json.isObject() || !json[QLatin1String("path")].isString()) return std::nullopt;
-  RegistryKey key{json[QLatin1String("path")].toString(), {}};
+  RegistryKey key{json[QLatin1String("path")].toString(), {}, {}};
   for (const QJsonValue& item : json[QLatin1String("values")].toArray()) {
+    if (!item.isObject() || !item[QLatin1String("name")].isString()) return std::nullopt;
     std::optional<RegistryValueType> type = TypeFromName(item[QLatin1String("type")].toString());
-    if (!type || !item[QLatin1String("name")].isString() || !item[QLatin1String("data")].isString())
-      return std::nullopt;
+    if (!type) {
+      key.otherValues.append(item);
+      continue;
+    }
+    if (!item[QLatin1String("data")].isString()) return std::nullopt;
     key.values.push_back(
         {item[QLatin1String("name")].toString(), *type, item[QLatin1String("data")].toString()});
   }
@@ -53,6 +57,7 @@ QJsonObject KeyToJson(const RegistryKey& key) {
                               {QLatin1String("type"), TypeName(value.type)},
                               {QLatin1String("data"), value.data}});
   }
+  for (const QJsonValue& other : key.otherValues) values.append(other);
   return QJsonObject{{QLatin1String("path"), key.path}, {QLatin1String("values"), values}};
 }
 
@@ -79,6 +84,18 @@ RegistryKey* FindKey(HiveContent& hive, const QString& keyPath) {
   auto found = std::find_if(hive.begin(), hive.end(),
                             [&](const RegistryKey& key) { return SameName(key.path, keyPath); });
   return found == hive.end() ? nullptr : &*found;
+}
+
+// Removes the values of other kinds that carry the name; a name stands for one value only.
+qsizetype EraseOtherValues(RegistryKey& key, const QString& name) {
+  qsizetype erased = 0;
+  for (qsizetype i = key.otherValues.size() - 1; i >= 0; --i) {
+    if (SameName(key.otherValues[i][QLatin1String("name")].toString(), name)) {
+      key.otherValues.removeAt(i);
+      ++erased;
+    }
+  }
+  return erased;
 }
 
 bool WritableForUs(const QString& path) {
@@ -172,7 +189,7 @@ bool ChangeKey(const QString& file, const QString& keyPath, Change change) {
 bool RegistryStore::CreateKey(Hive hive, const QString& keyPath) {
   QDir().mkpath(folder_);
   return MayWrite(hive) && ChangeHive(HiveFile(hive), [&](HiveContent& content) {
-           if (FindKey(content, keyPath) == nullptr) content.push_back({keyPath, {}});
+           if (FindKey(content, keyPath) == nullptr) content.push_back({keyPath, {}, {}});
            return true;
          });
 }
@@ -182,6 +199,7 @@ bool RegistryStore::SetValue(Hive hive, const QString& keyPath, const RegistryVa
            auto same = std::find_if(
                key.values.begin(), key.values.end(),
                [&](const RegistryValue& old) { return SameName(old.name, value.name); });
+           EraseOtherValues(key, value.name);
            if (same == key.values.end()) {
              key.values.push_back(value);
            } else {
@@ -193,9 +211,9 @@ bool RegistryStore::SetValue(Hive hive, const QString& keyPath, const RegistryVa
 
 bool RegistryStore::DeleteValue(Hive hive, const QString& keyPath, const QString& valueName) {
   return MayWrite(hive) && ChangeKey(HiveFile(hive), keyPath, [&](RegistryKey& key) {
-           return std::erase_if(key.values, [&](const RegistryValue& old) {
-                    return SameName(old.name, valueName);
-                  }) > 0;
+           const auto erased = std::erase_if(
+               key.values, [&](const RegistryValue& old) { return SameName(old.name, valueName); });
+           return erased + EraseOtherValues(key, valueName) > 0;
          });
 }
 

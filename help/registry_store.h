@@ -3,7 +3,9 @@
 //
 // One JSON file per hive ("HKLM.json", ...) in one folder; MERESSZIM_REGISTRY_DIR moves the
 // folder (tests point it at a temporary one). A key holds values in the order they were first
-// written; keys and value names compare ignoring case. Values are strings or expandable strings.
+// written; keys and value names compare ignoring case. Values are strings or expandable strings;
+// a value of any other kind is passed over by Values() and kept as it stands when the hive is
+// written back.
 //
 // Writing: a hive may be written only where its file (or, before it exists, its folder) is
 // writable for this process AND carries a write permission bit. The second condition keeps a
@@ -13,6 +15,7 @@
 // overwritten: writing to it fails, and reading it finds nothing.
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -35,6 +38,7 @@ struct RegistryValue {
 struct RegistryKey {
   QString path;
   std::vector<RegistryValue> values;
+  QJsonArray otherValues;  // values of kinds the help class never reads, kept as they stand
 };
 using HiveContent = std::vector<RegistryKey>;
 

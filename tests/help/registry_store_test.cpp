@@ -88,6 +88,30 @@ TEST_F(RegistryStoreTest, DamagedHiveReadsEmptyAndIsNeverOverwritten) {
   EXPECT_EQ(HiveBytes(), damaged);
 }
 
+TEST_F(RegistryStoreTest, ValuesOfOtherKindsArePassedOverAndKept) {
+  QDir().mkpath(store_.folder());
+  QFile file(store_.HiveFile(Hive::LocalMachine));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"keys": [{"path": "Software\\Microsoft\\Windows\\HTML Help", "values": [
+      {"name": "count", "type": "REG_DWORD", "data": 7},
+      {"name": "a.chm", "type": "REG_SZ", "data": "/a/"},
+      {"name": "blob", "type": "REG_BINARY", "data": [1, 2]}]}]})");
+  file.close();
+  std::optional<std::vector<RegistryValue>> values = store_.Values(Hive::LocalMachine, kKey);
+  ASSERT_TRUE(values.has_value());
+  ASSERT_EQ(values->size(), 1u);
+  EXPECT_EQ((*values)[0].name, QStringLiteral("a.chm"));
+
+  ASSERT_TRUE(store_.SetValue(Hive::LocalMachine, kKey, Value("b.chm", "/b/")));
+  ASSERT_TRUE(store_.SetValue(Hive::LocalMachine, kKey, Value("BLOB", "text now")));
+  const QByteArray written = HiveBytes();
+  EXPECT_TRUE(written.contains("REG_DWORD")) << written.constData();
+  EXPECT_FALSE(written.contains("REG_BINARY")) << "a name stands for one value";
+  EXPECT_EQ(store_.Values(Hive::LocalMachine, kKey)->size(), 3u);
+  EXPECT_TRUE(store_.DeleteValue(Hive::LocalMachine, kKey, QStringLiteral("Count")));
+  EXPECT_FALSE(HiveBytes().contains("REG_DWORD"));
+}
+
 TEST_F(RegistryStoreTest, WriteProtectedHiveIsReadOnlyForEveryone) {
   ASSERT_TRUE(store_.CreateKey(Hive::LocalMachine, kKey));
   ASSERT_TRUE(store_.SetValue(Hive::LocalMachine, kKey, Value("Guide.chm", "/g/")));
