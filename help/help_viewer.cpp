@@ -22,12 +22,23 @@ HelpViewer::HelpViewer(Prompts& prompts, LinkOpener openOutside)
 
 HelpViewer::~HelpViewer() { CloseAll(); }
 
+// The help class joins ">window" and "::/inner" right behind a file name that ends in "chm"; a
+// folder name may hold ">" or "::" itself, so only a mark behind that ending counts.
 HelpViewer::FileSpecification HelpViewer::Split(const QString& file) {
+  const auto endsInHelpExtension = [](QStringView text) {
+    return text.endsWith(QLatin1String("chm"), Qt::CaseInsensitive);
+  };
   FileSpecification parts;
-  qsizetype window = file.lastIndexOf(QLatin1Char('>'));
-  QString rest = window < 0 ? file : file.left(window);
-  if (window >= 0) parts.windowType = file.mid(window + 1).trimmed();
+  QString rest = file;
+  const qsizetype window = file.lastIndexOf(QLatin1Char('>'));
+  if (window >= 0 && endsInHelpExtension(QStringView(file).left(window))) {
+    parts.windowType = file.mid(window + 1).trimmed();
+    rest = file.left(window);
+  }
   qsizetype inner = rest.indexOf(QLatin1String("::"));
+  while (inner >= 0 && !endsInHelpExtension(QStringView(rest).left(inner))) {
+    inner = rest.indexOf(QLatin1String("::"), inner + 1);
+  }
   parts.path = inner < 0 ? rest : rest.left(inner);
   if (inner >= 0) parts.inner = rest.mid(inner + 2);
   return parts;
