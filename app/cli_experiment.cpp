@@ -10,14 +10,15 @@
 
 namespace meresszim {
 
+Result<Definition> ReadExperimentDefinition(const std::optional<std::string>& path) {
+  if (!path) return ParseDefinition(BuiltInDefinitionText());
+  auto file = ReadDefinitionFile(*path);
+  if (!file) return Error{file.error()};
+  return ParseDefinition(file.value());
+}
+
 Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char separator) {
-  std::string text(BuiltInDefinitionText());
-  if (path) {
-    auto file = ReadDefinitionFile(*path);
-    if (!file) return Error{file.error()};
-    text = std::move(file).value();
-  }
-  auto definition = ParseDefinition(text);
+  auto definition = ReadExperimentDefinition(path);
   if (!definition) return Error{definition.error()};
   return LoadModelState(definition.value(), separator);
 }

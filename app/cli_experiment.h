@@ -7,10 +7,14 @@
 #include <string>
 
 #include "datafile/sta.h"
+#include "model/definition.h"
 #include "model/model_state.h"
 #include "model/result.h"
 
 namespace meresszim {
+
+// The definition file at `path`, or the built-in definition when no path is given, parsed.
+Result<Definition> ReadExperimentDefinition(const std::optional<std::string>& path);
 
 // The experiment of the definition file at `path`, or the built-in one when no path is given.
 Result<ModelState> LoadExperiment(const std::optional<std::string>& path, char separator);

@@ -2,13 +2,15 @@
 
 #include <clocale>
 
+#include "model/number_text.h"
+
 namespace meresszim {
 
 char CommandLineDecimalSeparator() {
   static const char separator = [] {
     std::setlocale(LC_ALL, "");
     const char* point = std::localeconv()->decimal_point;
-    return point != nullptr && point[0] != '\0' ? point[0] : '.';
+    return DecimalSeparatorFor(point != nullptr ? point : "");
   }();
   return separator;
 }

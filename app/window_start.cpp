@@ -34,8 +34,7 @@ int RunWindow(int& argc, char** argv, const Arguments& args) {
   DialogPrompts prompts;
   ClockSeededRandom random;
   const WindowServices services{&prompts, &random, QCoreApplication::applicationDirPath()};
-  auto program =
-      Main([&path](char separator) { return LoadExperiment(path.value(), separator); }, services);
+  auto program = Main([&path] { return ReadExperimentDefinition(path.value()); }, services);
   if (!program) return kExitBadInput;
   ExitAfterFirstPaintWhenAsked(program.value()->form1);
   return QApplication::exec();

@@ -21,10 +21,12 @@ QString ProgramHelpFile(const QString& programFolder) {
 }
 
 void ShowProgramHelp(std::unique_ptr<HTMLHelp>& HelpViewer, Prompts& prompts,
-                     const QString& programFolder, WindowHandle CallingForm) {
+                     const QString& programFolder, HelpPlatform::StringLookup stringTable,
+                     WindowHandle CallingForm) {
   if (!HelpViewer) {
     HelpPlatform platform = HelpPlatform::ForProgram();
     platform.programFolder = programFolder;
+    platform.stringResource = std::move(stringTable);
     HelpViewer = std::make_unique<HTMLHelp>(prompts, std::move(platform));
   }
   HelpViewer->SetCHMFile(ProgramHelpFile(programFolder));

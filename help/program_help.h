@@ -20,7 +20,9 @@ QString ProgramHelpFile(const QString& programFolder);
 // Makes HelpViewer at the first press and reuses it at every later one; each press sets
 // CHMFile to ProgramHelpFile and HHTopicURL to "Sugo.htm" anew, and asks for the topic with the
 // calling window's handle. A missing file is reported in the help class's warning.
+// Popups asking for a string take it from stringTable.
 void ShowProgramHelp(std::unique_ptr<HTMLHelp>& HelpViewer, Prompts& prompts,
-                     const QString& programFolder, WindowHandle CallingForm);
+                     const QString& programFolder, HelpPlatform::StringLookup stringTable,
+                     WindowHandle CallingForm);
 
 }  // namespace meresszim

@@ -14,6 +14,7 @@ namespace meresszim {
 
 class Definition {
  public:
+  Definition() = default;
   explicit Definition(std::map<int, std::string> texts) : texts_(std::move(texts)) {}
   // The text stored under id, or nothing when the definition has no such id.
   std::optional<std::string_view> Text(int id) const;
@@ -28,7 +29,7 @@ Result<Definition> ParseDefinition(std::string_view text);
 // The definition embedded into this build.
 std::string_view BuiltInDefinitionText();
 
-// Reads a definition file from disk (for --definition).
+// Reads a definition file from disk (for --definition): a regular file of at most 1 MiB.
 Result<std::string> ReadDefinitionFile(const std::string& path);
 
 // Applies the three reading rules (whole number, number through ParseNumber, truth value) and

@@ -125,6 +125,12 @@ std::string ExponentText(const Digits& d, char decimalSeparator) {
 
 }  // namespace
 
+char DecimalSeparatorFor(std::string_view localeSeparator) {
+  const bool oneAscii =
+      localeSeparator.size() == 1 && static_cast<unsigned char>(localeSeparator[0]) < 0x80;
+  return oneAscii ? localeSeparator[0] : '.';
+}
+
 std::optional<double> ParseNumber(std::string_view text, char decimalSeparator) {
   const std::string rewritten = RewriteSeparators(std::string(text), decimalSeparator);
   const std::string_view trimmed = TrimBlanks(rewritten);

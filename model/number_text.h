@@ -7,6 +7,11 @@
 
 namespace meresszim {
 
+// The DecimalSeparator that stands for the separator a locale names (its UTF-8 text), decided
+// alike for the window and the command line: a separator of one ASCII character as it stands;
+// any other, which a rewriting byte by byte could never match, as a dot.
+char DecimalSeparatorFor(std::string_view localeSeparator);
+
 // Reads a dot or a comma as the decimal separator (see the rewriting rules in the .cpp); gives
 // nothing when the text is not a number. Callers read nothing as 0. After the rewriting a number
 // is: blanks, an optional sign, digits, optionally the separator and digits, optionally an

@@ -8,22 +8,36 @@ MERESSZIM_PACKAGES=(
   xvfb xauth imagemagick hyperfine
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
 )
+# The locale sources, from which a test generates a locale of its own. Installed in an apt-get
+# line of their own: named together with the others they pull in an upgrade of the C library.
+MERESSZIM_OWN_LINE_PACKAGES=(locales)
 
-# Installs the missing packages when run as root; otherwise prints the one line to run and fails.
-ensure_packages() {
-  local missing=()
+# The packages of the arguments that are not installed yet.
+missing_packages() {
   local pkg
-  for pkg in "${MERESSZIM_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$pkg")
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || echo "$pkg"
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
+}
+
+# Installs the missing packages when run as root; otherwise prints the lines to run and fails.
+ensure_packages() {
+  local missing own_line
+  missing=$(missing_packages "${MERESSZIM_PACKAGES[@]}" | xargs)
+  own_line=$(missing_packages "${MERESSZIM_OWN_LINE_PACKAGES[@]}" | xargs)
+  [ -z "$missing" ] && [ -z "$own_line" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "Hiányzó csomagok. Telepítse őket, majd indítsa újra:" >&2
-    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    local group
+    for group in "$missing" "$own_line"; do
+      [ -n "$group" ] && echo "  sudo apt-get install -y --no-install-recommends $group" >&2
+    done
     return 1
   fi
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq || true
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  # shellcheck disable=SC2086 # each group is a list of package names
+  [ -z "$missing" ] || apt-get install -y --no-install-recommends $missing
+  # shellcheck disable=SC2086
+  [ -z "$own_line" ] || apt-get install -y --no-install-recommends $own_line
 }

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -18,6 +19,10 @@ CellEditor::CellEditor(Form1& form) : QObject(&form), form_(form) {
   form.Edit->installEventFilter(this);
   connect(form.MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, &CellEditor::Open);
   connect(form.Edit, &QLineEdit::returnPressed, this, &CellEditor::Commit);
+  for (QScrollBar* bar :
+       {form.MSFlexGrid1->verticalScrollBar(), form.MSFlexGrid1->horizontalScrollBar()}) {
+    connect(bar, &QScrollBar::valueChanged, this, &CellEditor::FollowScroll);
+  }
 }
 
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -56,13 +61,28 @@ void CellEditor::Open() {
   QTableWidget& grid = *form_.MSFlexGrid1;
   if (CurrentFactorColumn(grid) != kValueColumn) return;
   QLineEdit& edit = *form_.Edit;
-  edit.show();
   grid.scrollToItem(grid.currentItem());
-  const QRect cell = grid.visualItemRect(grid.currentItem());
-  edit.setGeometry(QRect(grid.viewport()->mapTo(form_.Frame4, cell.topLeft()), cell.size()));
+  PlaceOverCurrentCell();
+  edit.show();
   edit.setText(FactorGridText(grid, CurrentFactorRow(grid), kValueColumn));
   edit.selectAll();
   edit.setFocus();
+}
+
+// Lays the editor over the current value cell; false when that cell is not wholly in view.
+bool CellEditor::PlaceOverCurrentCell() {
+  QTableWidget& grid = *form_.MSFlexGrid1;
+  const QRect cell = grid.visualItemRect(grid.currentItem());
+  if (!grid.viewport()->rect().contains(cell)) return false;
+  form_.Edit->setGeometry(QRect(grid.viewport()->mapTo(form_.Frame4, cell.topLeft()), cell.size()));
+  return true;
+}
+
+// Enter must never write a value typed over one cell into another.
+void CellEditor::FollowScroll() {
+  if (!form_.Edit->isVisible() || PlaceOverCurrentCell()) return;
+  form_.Edit->hide();
+  form_.MSFlexGrid1->setFocus();
 }
 
 void CellEditor::Commit() {

@@ -2,7 +2,8 @@
 // The cell editor: the text box Edit laid over a value cell of the factor grid. A double click
 // (or F2 or Enter, for keyboard users) on a value cell opens it with the cell's text selected;
 // Enter commits the typed value when it lies in the factor's range; Esc, or any focus to the
-// grid, abandons the entry.
+// grid, abandons the entry. When the grid scrolls the editor moves with its cell, and is
+// abandoned once the cell leaves the grid's view.
 
 #include <QObject>
 
@@ -21,6 +22,8 @@ class CellEditor final : public QObject {
   bool FilterGridEvent(QEvent* event);
   bool FilterEditEvent(QEvent* event);
   void Open();
+  bool PlaceOverCurrentCell();
+  void FollowScroll();
   void Commit();
   void Refuse();
 

@@ -14,9 +14,11 @@
 #include <QToolButton>
 
 #include "help/program_help.h"
+#include "model/number_text.h"
 #include "ui/cell_editor.h"
 #include "ui/factor_grid.h"
 #include "ui/messages.h"
+#include "ui/path_label.h"
 #include "ui/series_mode.h"
 #include "ui/shape.h"
 #include "ui/single_measurement.h"
@@ -85,12 +87,17 @@ QToolButton* PictureButton(QWidget* parent, const char* name, QRect geometry,
   return button;
 }
 
+// The experiment definition is the program's string table; an id it lacks gives nothing.
+std::optional<QString> DefinitionString(const Definition& definition, std::int32_t id) {
+  const std::optional<std::string_view> text = definition.Text(id);
+  if (!text) return std::nullopt;
+  return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+}
+
 // The second character of the locale's text of 0.1, read back through the hidden text box.
 char DetectDecimalSeparator(QLineEdit& text1) {
   text1.setText(QLocale().toString(0.1));
-  const QString text = text1.text();
-  const char separator = text.size() > 1 ? text.at(1).toLatin1() : '\0';
-  return separator != '\0' ? separator : '.';
+  return DecimalSeparatorFor(text1.text().mid(1, 1).toStdString());
 }
 
 }  // namespace
@@ -166,7 +173,7 @@ void Form1::CreateSingleMeasurementControls() {
   Command3 = PushButton(Frame4, "Command3", TwipsRect(4440, 4200, 1455, 375),
                         text::kOpenResultFileCaption);
   Command3->setToolTip(QStringLiteral("A mentés beállításai"));
-  Label1 = Place<QLabel>(Frame4, "Label1", TwipsRect(120, 4320, 4320, 315));
+  Label1 = Place<PathLabel>(Frame4, "Label1", TwipsRect(120, 4320, 4320, 315));
   SetStatusLine(QStringLiteral("Label1"));
   // Stacking: the editor in front of the grid, the result box in front of its frame.
   Edit->raise();
@@ -177,7 +184,7 @@ void Form1::CreateSeriesControls() {
   Label2 = Place<QLabel>(Frame1, "Label2", TwipsRect(360, 480, 5160, 2475));
   Label2->setWordWrap(true);
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label3 = Place<QLabel>(Frame1, "Label3", TwipsRect(360, 3240, 3735, 255));
+  Label3 = Place<PathLabel>(Frame1, "Label3", TwipsRect(360, 3240, 3735, 255));
   Command5 = PushButton(Frame1, "Command5", TwipsRect(4200, 3120, 1455, 375),
                         QStringLiteral("Tallózás..."));
   Command6 =
@@ -202,7 +209,7 @@ void Form1::SetTabOrder() {
 void Form1::Load() {
   module1_.DecimalSeparator = DetectDecimalSeparator(*Text1);
   Label2->setText(text::SeriesHelpText());
-  Label3->setText(text::kBrowsePrompt);
+  Label3->SetCaption(text::kBrowsePrompt);
   Frame4->move(Frame1->pos());
   setFixedWidth(Px(kNarrowedWidth));
 }
@@ -220,8 +227,10 @@ void Form1::AttachBehaviour() {
   });
   connect(Command2, &QPushButton::clicked, this, &Form1::Exit);
   connect(Command4, &QPushButton::clicked, this, [this] {
-    ShowProgramHelp(module1_.HelpViewer, *services_.prompts, services_.programFolder,
-                    HandleOf(this));
+    ShowProgramHelp(
+        module1_.HelpViewer, *services_.prompts, services_.programFolder,
+        [this](std::int32_t id) { return DefinitionString(module1_.definition, id); },
+        HandleOf(this));
   });
   new CellEditor(*this);
   new SingleMeasurement(*this);
@@ -234,10 +243,7 @@ void Form1::HideSeriesMode() {
   Frame1->hide();
 }
 
-void Form1::SetStatusLine(const QString& caption) {
-  Label1->setText(caption);
-  Label1->setToolTip(caption);
-}
+void Form1::SetStatusLine(const QString& caption) { Label1->SetCaption(caption); }
 
 void Form1::Exit() {
   if (!exiting_) {

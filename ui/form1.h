@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace meresszim {
 
+class PathLabel;
+
 class Shape;
 
 class Form1 final : public QWidget {
@@ -61,11 +63,11 @@ class Form1 final : public QWidget {
   QLineEdit* Text4 = nullptr;       // the result box
   QToolButton* Command1 = nullptr;  // "Számol"
   QPushButton* Command3 = nullptr;  // "Fájl megnyitása..." / "Fájl bezárása"
-  QLabel* Label1 = nullptr;         // the status line
+  PathLabel* Label1 = nullptr;      // the status line
 
   // In Frame1.
   QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
+  PathLabel* Label3 = nullptr;      // the design file's path, or the prompt to browse for one
   QPushButton* Command5 = nullptr;  // "Tallózás..."
   QToolButton* Command6 = nullptr;  // "Start"
   Shape* Shape1 = nullptr;          // progress track

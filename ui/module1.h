@@ -9,6 +9,7 @@
 
 #include "datafile/sta.h"
 #include "help/html_help.h"
+#include "model/definition.h"
 #include "model/model_state.h"
 
 namespace meresszim {
@@ -18,6 +19,7 @@ namespace meresszim {
 enum class OpenDataFile { None, ResultFile, DesignFile };
 
 struct Module1 {
+  Definition definition;  // the experiment as read, also the program's string table
   ModelState model;
   char DecimalSeparator = '.';  // set by the window's load handler
   double LastResult = 0.0;

@@ -12,6 +12,7 @@
 #include "ui/form2.h"
 #include "ui/long_work.h"
 #include "ui/messages.h"
+#include "ui/path_label.h"
 #include "ui/shape.h"
 
 namespace meresszim {
@@ -50,7 +51,7 @@ void SeriesMode::LoadDesignFile() {
   form_.Command6->setEnabled(true);
   module1().KeepOpenFile(file, OpenDataFile::DesignFile);
   checkedFile_ = file;
-  form_.Label3->setText(module1().DataFileName);
+  form_.Label3->SetCaption(module1().DataFileName);
   Inform(text::kFileOpenTitle, QStringLiteral("A fájl beolvasása sikeresen befejeződött!"));
 }
 
@@ -87,7 +88,7 @@ void SeriesMode::Start() {
   state.ForgetOpenFile();
   checkedFile_ = 0;
   if (outcome.lastResult) state.LastResult = *outcome.lastResult;
-  form_.Label3->setText(text::kBrowsePrompt);
+  form_.Label3->SetCaption(text::kBrowsePrompt);
   form_.Command6->setEnabled(false);
   if (outcome.failure) {
     const bool noResult = outcome.failure->kind == SeriesFailure::Kind::NoResult;

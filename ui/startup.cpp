@@ -30,14 +30,18 @@ Result<std::unique_ptr<Program>> Main(const ExperimentLoader& loadExperiment,
   auto program = std::make_unique<Program>(std::move(services));
   Module1& module1 = program->module1;
 
-  // The whole definition is read and checked before the window shows, so that a refused one
-  // stops the program before any window appears.
-  Result<ModelState> model = loadExperiment(module1.DecimalSeparator);
+  // The whole definition is read and checked, its numbers with the window's decimal separator,
+  // before the window shows, so that a refused one stops the program before any window appears.
+  Result<Definition> definition = loadExperiment();
+  Result<ModelState> model = definition
+                                 ? LoadModelState(definition.value(), module1.DecimalSeparator)
+                                 : Result<ModelState>(Error{definition.error()});
   if (!model) {
     prompts.ShowMessage({nullptr, text::kBadDefinitionTitle, QString::fromStdString(model.error()),
                          PromptIcon::Warning, PromptButtons::Ok});
     return Error{model.error()};
   }
+  module1.definition = std::move(definition).value();
   module1.model = std::move(model).value();
 
   Form1& form = program->form1;

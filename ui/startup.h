@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/definition.h"
 #include "model/result.h"
 #include "ui/form1.h"
 #include "ui/module1.h"
@@ -19,9 +20,8 @@ struct Program {
   Form1 form1;
 };
 
-// Reads the experiment with the given decimal separator (the definition's numbers go through
-// ParseNumber), or says why the definition is refused.
-using ExperimentLoader = std::function<Result<ModelState>(char decimalSeparator)>;
+// Reads the experiment definition, or says why it cannot be read.
+using ExperimentLoader = std::function<Result<Definition>()>;
 
 // The start-up sequence. A refused definition is shown in a warning titled
 // "Hibás kísérletleírás" before any window is shown, and its reason is the result.

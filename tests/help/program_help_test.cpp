@@ -29,7 +29,7 @@ class ShowProgramHelpTest : public ::testing::Test {
 
   // One press of the button of a program in programFolder opens helpFile at its start topic.
   void ExpectHelpOpens(const QString& programFolder, const QString& helpFile) {
-    ShowProgramHelp(HelpViewer, prompts_, programFolder, HandleOf(&mainWindow_));
+    ShowProgramHelp(HelpViewer, prompts_, programFolder, {}, HandleOf(&mainWindow_));
     EXPECT_TRUE(prompts_.messages().empty());
     EXPECT_EQ(HelpViewer->CHMFile(), helpFile);
     ASSERT_EQ(ProgramHelpViewer().Windows().size(), 1u);
@@ -47,11 +47,11 @@ class ShowProgramHelpTest : public ::testing::Test {
 TEST_F(ShowProgramHelpTest, SecondPressReusesTheObjectAndTheWindow) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(MERESSZIM_SUGO_CHM),
                           programFolder_ + QStringLiteral("/Sugo.chm")));
-  ShowProgramHelp(HelpViewer, prompts_, programFolder_, HandleOf(&mainWindow_));
+  ShowProgramHelp(HelpViewer, prompts_, programFolder_, {}, HandleOf(&mainWindow_));
   ASSERT_NE(HelpViewer, nullptr);
   const HTMLHelp* first = HelpViewer.get();
   WindowHandle firstWindow = HelpViewer->HHWndHandle();
-  ShowProgramHelp(HelpViewer, prompts_, programFolder_, HandleOf(&mainWindow_));
+  ShowProgramHelp(HelpViewer, prompts_, programFolder_, {}, HandleOf(&mainWindow_));
 
   EXPECT_EQ(HelpViewer.get(), first);
   EXPECT_TRUE(prompts_.messages().empty());
@@ -67,7 +67,7 @@ TEST_F(ShowProgramHelpTest, SecondPressReusesTheObjectAndTheWindow) {
 }
 
 TEST_F(ShowProgramHelpTest, MissingHelpFileIsReportedOnceWithItsFullPath) {
-  ShowProgramHelp(HelpViewer, prompts_, programFolder_, HandleOf(&mainWindow_));
+  ShowProgramHelp(HelpViewer, prompts_, programFolder_, {}, HandleOf(&mainWindow_));
   ASSERT_EQ(prompts_.messages().size(), 1u);
   EXPECT_EQ(prompts_.messages()[0].title, QStringLiteral("HTML Help Class"));
   EXPECT_EQ(prompts_.messages()[0].text,

@@ -56,6 +56,18 @@ TEST(ParseNumber, AnyOtherSeparatorIsTakenAsItStands) {
   EXPECT_EQ(ParseNumber("4,5", '\''), std::nullopt);
 }
 
+TEST(DecimalSeparatorFor, TakesOneAsciiCharacterAndReadsAnyOtherAsADot) {
+  EXPECT_EQ(DecimalSeparatorFor("."), '.');
+  EXPECT_EQ(DecimalSeparatorFor(","), ',');
+  EXPECT_EQ(DecimalSeparatorFor("'"), '\'');
+  // The Arabic decimal separator U+066B, two bytes in UTF-8, and a Latin-1 byte on its own.
+  EXPECT_EQ(DecimalSeparatorFor("\xD9\xAB"), '.');
+  EXPECT_EQ(DecimalSeparatorFor("\xB7"), '.');
+  EXPECT_EQ(DecimalSeparatorFor(""), '.');
+  // With the dot it gives, the definition's decimal commas still read.
+  EXPECT_EQ(ParseNumber("4,3", DecimalSeparatorFor("\xD9\xAB")), 4.3);
+}
+
 struct TextCase {
   double value;
   const char* dotText;

@@ -6,13 +6,17 @@
 
 namespace meresszim::testing {
 
-Result<ModelState> LoadFixtureExperiment(const std::string& fixture, char separator) {
+Result<Definition> ReadFixtureDefinition(const std::string& fixture) {
   const std::filesystem::path folder(MERESSZIM_SOURCE_DIR);
   std::filesystem::path path = folder / "tests/ui/fixtures" / fixture;
   if (!std::filesystem::exists(path)) path = folder / "tests/fixtures" / fixture;
   Result<std::string> text = ReadDefinitionFile(path.string());
   if (!text) return Error{text.error()};
-  Result<Definition> definition = ParseDefinition(text.value());
+  return ParseDefinition(text.value());
+}
+
+Result<ModelState> LoadFixtureExperiment(const std::string& fixture, char separator) {
+  Result<Definition> definition = ReadFixtureDefinition(fixture);
   if (!definition) return Error{definition.error()};
   return LoadModelState(definition.value(), separator);
 }

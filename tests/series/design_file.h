@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/definition.h"
 #include "model/model_state.h"
 #include "model/result.h"
 #include "tests/datafile/datafile_test_support.h"
@@ -27,6 +28,9 @@ inline void WriteDataFile(const std::filesystem::path& path, const DataTable& ta
 inline DataTable ReadDataFile(const std::filesystem::path& path) {
   return ReadContents(path.string());
 }
+
+// Reads a definition among the test fixtures ("definition_plain.txt").
+Result<Definition> ReadFixtureDefinition(const std::string& fixture);
 
 // Reads a definition among the test fixtures ("definition_plain.txt") with the given decimal
 // separator.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "tests/ui/window_driver.h"
 #include "ui/factor_grid.h"
@@ -174,6 +177,54 @@ INSTANTIATE_TEST_SUITE_P(EscOrAClickOnTheGrid, CellEditorAbandon, ::testing::Boo
                          [](const auto& info) {
                            return std::string(info.param ? "Esc" : "ClickOnAnotherCell");
                          });
+
+// Ten factors: the grid shows some of its rows at a time and scrolls.
+class CellEditorScroll : public ::testing::Test {
+ protected:
+  void WheelDown() {
+    QWidget& viewport = *grid_.viewport();
+    const QPointF centre = viewport.rect().center();
+    QWheelEvent wheel(centre, viewport.mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&viewport, &wheel);
+  }
+  QRect CellUnderEditor(int factor) {
+    const QRect cell = grid_.visualItemRect(grid_.item(factor - 1, kValueColumn - 1));
+    return QRect(grid_.viewport()->mapTo(window_.form().Frame4, cell.topLeft()), cell.size());
+  }
+
+  WindowDriver window_{"definition_ten_factors.txt"};
+  QTableWidget& grid_ = *window_.form().MSFlexGrid1;
+  QLineEdit& edit_ = *window_.form().Edit;
+};
+
+TEST_F(CellEditorScroll, CellLeavingTheViewClosesTheEditorWithoutWriting) {
+  window_.DoubleClickCell(1, kValueColumn);
+  window_.TypeInEditor(QStringLiteral("99"));
+  WheelDown();
+  ASSERT_GT(grid_.verticalScrollBar()->value(), 0) << "the grid did not scroll";
+  EXPECT_FALSE(edit_.isVisible());
+  EXPECT_DOUBLE_EQ(FactorValue(window_, 1), 10);
+  for (int factor = 1; factor <= 10; ++factor) {
+    EXPECT_EQ(window_.Cell(factor, kValueColumn), QString::number(9 + factor)) << factor;
+  }
+}
+
+TEST_F(CellEditorScroll, CellStillInViewKeepsTheEditorOnIt) {
+  QScrollBar& bar = *grid_.verticalScrollBar();
+  ASSERT_GT(bar.maximum(), 0) << "the grid shows every row at once";
+  bar.setValue(bar.maximum());
+  window_.DoubleClickCell(9, kValueColumn);
+  window_.TypeInEditor(QStringLiteral("99"));
+  const QRect before = edit_.geometry();
+  bar.setValue(bar.maximum() - 1);  // one row down: the last row but one stays in view
+  ASSERT_TRUE(edit_.isVisible());
+  EXPECT_EQ(edit_.geometry(), CellUnderEditor(9));
+  EXPECT_NE(edit_.geometry(), before);
+  window_.PressInEditor(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(FactorValue(window_, 9), 99);
+  EXPECT_DOUBLE_EQ(FactorValue(window_, 10), 19);
+}
 
 }  // namespace
 }  // namespace meresszim::testing

@@ -14,10 +14,12 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 
 #include "model/number_text.h"
 #include "tests/ui/window_driver.h"
 #include "ui/factor_grid.h"
+#include "ui/path_label.h"
 #include "ui/shape.h"
 #include "ui/twips.h"
 
@@ -155,6 +157,10 @@ TEST(Form1Start, DecimalSeparatorFollowsTheLocale) {
   // The coefficients written with a decimal comma read alike under both.
   EXPECT_EQ(hungarian.module1().model.Coef, english.module1().model.Coef);
   EXPECT_DOUBLE_EQ(english.module1().model.Coef[1], 4.3);
+  // A separator of more than one byte ("٫") is read as a dot, as on the command line.
+  WindowDriver pashto("definition_sigma0.txt", QLocale(QLocale::Pashto, QLocale::Afghanistan));
+  EXPECT_EQ(pashto.module1().DecimalSeparator, '.');
+  EXPECT_EQ(pashto.module1().model.Coef, english.module1().model.Coef);
 }
 
 // Every caption must be readable in full within its designed size, whatever the locale.
@@ -166,7 +172,8 @@ TEST_P(Form1TextsFit, CaptionsFitTheirControls) {
   const auto fits = [](const QWidget& control, const QString& text, int indicator) {
     return control.fontMetrics().horizontalAdvance(text) + indicator <= control.width();
   };
-  for (QLabel* label : {form.Label5, form.Label4, form.Label1, form.Label3}) {
+  for (QLabel* label :
+       std::initializer_list<QLabel*>{form.Label5, form.Label4, form.Label1, form.Label3}) {
     EXPECT_TRUE(fits(*label, label->text(), 0)) << label->objectName().toStdString();
   }
   for (QRadioButton* option : {form.Option1, form.Option2}) {
@@ -199,6 +206,22 @@ TEST(Form1StatusLine, ToolTipFollowsEveryCaption) {
   EXPECT_EQ(form.Label1->toolTip(), kCreateFilePrompt);
 }
 
+TEST(Form1StatusLine, LongPathShowsItsFileNameWithTheMiddleElided) {
+  WindowDriver window;
+  const auto path = window.DataFolder() / std::string(60, 'k') / "ötödik mérési sorozat.sta";
+  std::filesystem::create_directories(path.parent_path());
+  window.CreateResultFile(path);
+  PathLabel& label = *window.form().Label1;
+  const QString whole = QString::fromStdString(path.string());
+  EXPECT_EQ(label.text(), whole);
+  EXPECT_EQ(label.toolTip(), whole);
+  const QString shown = label.ShownText();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("/ötödik mérési sorozat.sta"))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(whole.left(4))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026)));
+  EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
+}
+
 TEST(Form1Keys, TabLeadsFromTheGridThroughTheEnabledControlsInOrder) {
   WindowDriver window;
   Form1& form = window.form();
@@ -226,7 +249,7 @@ TEST(Form1Start, RefusedDefinitionIsShownBeforeAnyWindow) {
   ScriptedPrompts prompts;
   FixedRandom random;
   TempFolder folder;
-  const auto refused = [](char) -> Result<ModelState> {
+  const auto refused = []() -> Result<Definition> {
     return Error{"Hibás kísérletleírás: hiányzik a(z) 0 azonosító."};
   };
   auto program = Main(refused, WindowServices{&prompts, &random, folder.path().c_str()});

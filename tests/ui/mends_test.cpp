@@ -14,6 +14,7 @@
 #include "datafile/sta.h"
 #include "tests/ui/window_driver.h"
 #include "ui/messages.h"
+#include "ui/path_label.h"
 
 namespace meresszim::testing {
 namespace {

@@ -20,6 +20,7 @@
 #include "datafile/sta.h"
 #include "tests/ui/window_driver.h"
 #include "ui/form2.h"
+#include "ui/path_label.h"
 #include "ui/shape.h"
 #include "ui/twips.h"
 
@@ -128,6 +129,7 @@ class SeriesWindow : public ::testing::Test {
     EXPECT_EQ(state().OpenFile, OpenDataFile::DesignFile);
     EXPECT_TRUE(form().Command6->isEnabled());
     EXPECT_EQ(form().Label3->text(), QString::fromStdString(path.string()));
+    EXPECT_EQ(form().Label3->toolTip(), form().Label3->text());
     EXPECT_FALSE(form().Shape2->isVisible());
   }
 
@@ -136,6 +138,7 @@ class SeriesWindow : public ::testing::Test {
     EXPECT_FALSE(state().FileIsOpen());
     EXPECT_FALSE(form().Command6->isEnabled());
     EXPECT_EQ(form().Label3->text(), kBrowsePrompt);
+    EXPECT_EQ(form().Label3->toolTip(), kBrowsePrompt);
     EXPECT_FALSE(form().Shape2->isVisible());
     const StaHandle again = StaOpenFile(path.c_str());
     EXPECT_NE(again, 0) << "the design file was left open: " << StaLastError();
@@ -167,6 +170,19 @@ TEST_F(SeriesWindow, AFileWithExactlyTheFactorsLoadsWithoutTheDialogAndRuns) {
   const DataTable after = ReadDataFile(path);
   EXPECT_EQ(after.names, (std::vector<std::string>{"A", "B", "C", "EREDMENY"}));
   for (const auto& values : after.cases) EXPECT_NE(values[3], 0.0);
+}
+
+TEST_F(SeriesWindow, ALongPathShowsItsFileNameWithTheMiddleElided) {
+  const auto path = Design({{"A", "B", "C"}, {{13, 250, 42}}},
+                           std::string(60, 'k') + "/harmadik kísérleti terv.sta");
+  Browse(path);
+  ExpectLoaded(path);
+  const QString shown = form().Label3->ShownText();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("/harmadik kísérleti terv.sta")))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026)));
+  EXPECT_LE(form().Label3->fontMetrics().horizontalAdvance(shown),
+            form().Label3->contentsRect().width());
 }
 
 TEST_F(SeriesWindow, TheDialogPicksTheFactorsOutOfMoreVariables) {

@@ -11,6 +11,7 @@
 #include "model/number_text.h"
 #include "tests/ui/window_driver.h"
 #include "ui/data_file_dialog.h"
+#include "ui/path_label.h"
 
 namespace meresszim::testing {
 namespace {

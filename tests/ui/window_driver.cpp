@@ -14,7 +14,7 @@
 namespace meresszim::testing {
 
 ExperimentLoader FixtureExperiment(const std::string& fixture) {
-  return [fixture](char separator) { return LoadFixtureExperiment(fixture, separator); };
+  return [fixture] { return ReadFixtureDefinition(fixture); };
 }
 
 WindowDriver::WindowDriver(const std::string& fixture, QLocale locale) {

@@ -22,7 +22,7 @@ class FixedRandom final : public RandomSource {
   float NextUniform() override { return 0.5f; }
 };
 
-// Reads a definition among the test fixtures with the window's decimal separator.
+// Reads a definition among the test fixtures.
 ExperimentLoader FixtureExperiment(const std::string& fixture);
 
 class WindowDriver {
