@@ -14,11 +14,11 @@
 namespace meresszim {
 namespace {
 
-// The NUL-ended text at an offset, read as UTF-8.
-QString TextAt(const QByteArray& bytes, qsizetype at) {
-  if (at < 0 || at >= bytes.size()) return QString();
-  qsizetype end = bytes.indexOf('\0', at);
-  return QString::fromUtf8(bytes.mid(at, (end < 0 ? bytes.size() : end) - at));
+// The NUL-ended text at an offset, ended at the latest by end, read as UTF-8.
+QString TextAt(const QByteArray& bytes, qsizetype at, qsizetype end) {
+  if (at < 0 || at >= end) return QString();
+  const char* text = bytes.constData() + at;
+  return QString::fromUtf8(text, std::find(text, bytes.constData() + end, '\0') - text);
 }
 
 int CollectObject(chmFile*, chmUnitInfo* unit, void* context) {
@@ -84,8 +84,10 @@ bool DecompressionSound(chmFile* handle) {
 
 std::unique_ptr<ChmFile> ChmFile::Open(const QString& path, QString* reason) {
   QFile file(path);
-  const ChmDirectoryFault fault =
-      file.open(QIODevice::ReadOnly) ? CheckChmDirectory(file) : ChmDirectoryFault::None;
+  // The check reads chunk by chunk at their places; a read-ahead buffer would only be refilled.
+  const ChmDirectoryFault fault = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+                                      ? CheckChmDirectory(file)
+                                      : ChmDirectoryFault::None;
   if (fault != ChmDirectoryFault::None) {
     if (reason) {
       *reason = fault == ChmDirectoryFault::TooManyChunks
@@ -151,7 +153,7 @@ void ChmFile::ReadSystemRecords() {
     std::uint32_t code = ChmLittleEndian(*system, at, 2);
     qsizetype length = ChmLittleEndian(*system, at + 2, 2);
     if (at + 4 + length > system->size()) break;
-    QString text = TextAt(system->left(at + 4 + length), at + 4);
+    QString text = TextAt(*system, at + 4, at + 4 + length);
     if (code == kContents) contentsFile_ = ObjectPath(text);
     if (code == kIndex) indexFile_ = ObjectPath(text);
     if (code == kDefaultTopic) defaultTopic_ = ObjectPath(text);
@@ -176,7 +178,7 @@ std::optional<QString> ChmFile::TopicForContext(std::int32_t context) const {
   for (qsizetype at = 4; at + 8 <= end; at += 8) {
     if (static_cast<std::int32_t>(ChmLittleEndian(*map, at, 4)) != context) continue;
     // Some compilers store the topic's source path: drop leading folders until it is found.
-    QStringList parts = TextAt(*strings, ChmLittleEndian(*map, at + 4, 4))
+    QStringList parts = TextAt(*strings, ChmLittleEndian(*map, at + 4, 4), strings->size())
                             .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (; !parts.isEmpty(); parts.removeFirst()) {
       QString candidate = parts.join(QLatin1Char('/'));

@@ -13,6 +13,15 @@ QRegularExpression AttributePattern(const char* name) {
       QRegularExpression::CaseInsensitiveOption);
 }
 
+// Whether QString::simplified() would leave the text as it is, found without copying it.
+bool Simplified(QStringView text) {
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    if (!text[k].isSpace()) continue;
+    if (k == 0 || k + 1 == text.size() || text[k] != u' ' || text[k + 1].isSpace()) return false;
+  }
+  return true;
+}
+
 // An attribute's value with its character references resolved. Plain values skip the HTML
 // reader, which costs far more than the match.
 QString Attribute(const QString& attributes, const QRegularExpression& pattern) {
@@ -21,8 +30,8 @@ QString Attribute(const QString& attributes, const QRegularExpression& pattern) 
   for (int group = 1; group <= 3; ++group) {
     if (match.capturedStart(group) < 0) continue;
     QString value = match.captured(group);
-    bool plain = !value.contains(QLatin1Char('&')) && !value.contains(QLatin1Char('<')) &&
-                 value == value.simplified();
+    bool plain =
+        !value.contains(QLatin1Char('&')) && !value.contains(QLatin1Char('<')) && Simplified(value);
     return plain ? value : QTextDocumentFragment::fromHtml(value).toPlainText();
   }
   return QString();
@@ -38,11 +47,11 @@ class SitemapReader {
     QRegularExpressionMatchIterator tags = kTag.globalMatch(html);
     while (tags.hasNext()) {
       QRegularExpressionMatch tag = tags.next();
-      bool closing = !tag.captured(1).isEmpty();
-      QString name = tag.captured(2).toLower();
-      if (name == QLatin1String("ul")) {
+      bool closing = tag.capturedLength(1) != 0;
+      QStringView name = tag.capturedView(2);
+      if (name.compare(QLatin1String("ul"), Qt::CaseInsensitive) == 0) {
         closing ? CloseList() : OpenList();
-      } else if (name == QLatin1String("object")) {
+      } else if (name.compare(QLatin1String("object"), Qt::CaseInsensitive) == 0) {
         closing ? EndEntry() : BeginEntry(tag.captured(3));
       } else if (!closing && entry_) {
         AddParam(tag.captured(3));
