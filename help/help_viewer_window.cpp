@@ -271,29 +271,23 @@ void HelpViewerWindow::ShowSearch(const QString& query) {
 
 void HelpViewerWindow::RunSearch(const QString& query) {
   searchResults_->clear();
-  const QStringList words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (words.isEmpty()) return;
-  for (const auto& [topic, text] : TopicTexts()) {
-    bool all = std::all_of(words.begin(), words.end(), [&text = text](const QString& word) {
-      return text.contains(word, Qt::CaseInsensitive);
-    });
-    if (!all) continue;
-    std::optional<QByteArray> html = file_->Read(topic);
-    auto* item = new QListWidgetItem(TopicTitle(html ? DecodeHelpText(*html) : QString(), topic),
-                                     searchResults_);
-    item->setData(kTopicRole, topic);
+  for (const SearchableTopic* topic : SearchTopics(Searchable(), query)) {
+    auto* item = new QListWidgetItem(topic->title, searchResults_);
+    item->setData(kTopicRole, topic->path);
   }
 }
 
-const std::map<QString, QString>& HelpViewerWindow::TopicTexts() {
-  if (!topicTexts_.empty()) return topicTexts_;
+const std::vector<SearchableTopic>& HelpViewerWindow::Searchable() {
+  if (!searchable_.empty()) return searchable_;
   for (const QString& object : file_->objects()) {
     if (!IsTopicFile(object)) continue;
     std::optional<QByteArray> bytes = file_->Read(object);
-    if (bytes)
-      topicTexts_[object] = QTextDocumentFragment::fromHtml(DecodeHelpText(*bytes)).toPlainText();
+    if (!bytes) continue;
+    const QString html = DecodeHelpText(*bytes);
+    searchable_.emplace_back(object, TopicTitle(html, object),
+                             QTextDocumentFragment::fromHtml(html).toPlainText());
   }
-  return topicTexts_;
+  return searchable_;
 }
 
 void HelpViewerWindow::SelectIndexEntry(const QString& typed) {

@@ -1,17 +1,17 @@
 #pragma once
 // One window of the help viewer: a help file's topics in a text browser, beside the panes of
-// its contents, its index and a search over its topics' text. Links inside the help file stay
-// in the window; links to the web and to e-mail go to the opener given (the user's browser);
-// other links are not followed. The window deletes itself when the user closes it.
+// its contents, its index and a search over its topics' text (see topic_search.h). Links inside the
+// help file stay in the window; links to the web and to e-mail go to the opener given (the user's
+// browser); other links are not followed. The window deletes itself when the user closes it.
 
 #include <QUrl>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "help/chm_file.h"
 #include "help/sitemap.h"
+#include "help/topic_search.h"
 
 class QListWidget;
 class QTabWidget;
@@ -58,13 +58,13 @@ class HelpViewerWindow final : public QWidget {
   void RunSearch(const QString& query);
   void SelectIndexEntry(const QString& typed);
   void AskForAddress();
-  const std::map<QString, QString>& TopicTexts();
+  const std::vector<SearchableTopic>& Searchable();
 
   std::unique_ptr<ChmFile> file_;
   QString windowType_;
   LinkOpener openOutside_;
   std::vector<SitemapEntry> index_;
-  std::map<QString, QString> topicTexts_;  // object path → plain text, read at the first search
+  std::vector<SearchableTopic> searchable_;  // read at the first search
   QTabWidget* panes_ = nullptr;
   QTreeWidget* contents_ = nullptr;
   QListWidget* indexList_ = nullptr;

@@ -169,6 +169,20 @@ TEST_F(HelpViewerTest, SearchFindsTopicsHoldingEveryWord) {
   EXPECT_EQ(results->count(), 0);
 }
 
+TEST_F(HelpViewerTest, SearchIgnoresAccentsAndRanksTitlesFirst) {
+  HelpViewerWindow* window = Window(Topic(kProbe, QStringLiteral("first.htm")));
+  ASSERT_NE(window, nullptr);
+  auto* results = window->findChild<QListWidget*>(QStringLiteral("SearchResults"));
+  window->ShowSearch(QStringLiteral("kalibracio"));
+  ASSERT_EQ(results->count(), 1);
+  EXPECT_EQ(results->item(0)->text(), QStringLiteral("Második oldal"));
+  // The second topic's title holds the word; the first one's text only.
+  window->ShowSearch(QStringLiteral("MASODIK"));
+  ASSERT_EQ(results->count(), 2);
+  EXPECT_EQ(results->item(0)->text(), QStringLiteral("Második oldal"));
+  EXPECT_EQ(results->item(1)->text(), QStringLiteral("Első oldal"));
+}
+
 TEST_F(HelpViewerTest, KeywordLookupShowsTheIndexTopic) {
   Topic(kProbe, QStringLiteral("first.htm"));
   HH_AKLINK link;
