@@ -1,8 +1,8 @@
-// The series run on a 3-factor .sta design file, end to end through the command line's code
-// path (open, range check, one measurement per case, the new variable, the close that writes the
-// file), against its floor: the same number of measurements plus reading and writing the file
-// once. Targets: the run within 1.5 times its floor, and 10 times the cases within 11 times the
-// time.
+// The series run on a 3-factor design file (.sta, and .csv with ';' and decimal commas), end to end
+// through the command line's code path (open, range check, one measurement per case, the new
+// variable, the close that writes the file), against its floor: the same number of measurements
+// plus reading and writing the file once. Targets: the run within 1.5 times its floor, and 10 times
+// the cases within 11 times the time.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -43,18 +43,24 @@ const BenchFolder& Folder() {
   return folder;
 }
 
-// A design file of `cases` cases with every factor inside its range, made once per size.
-fs::path PristineDesign(std::int32_t cases) {
-  static std::map<std::int32_t, fs::path> made;
-  auto [at, isNew] =
-      made.try_emplace(cases, Folder() / ("design-" + std::to_string(cases) + ".sta"));
+// The file name's ending of each format.
+const char* Extension(benchmark::State& state) { return state.range(1) == 0 ? ".sta" : ".csv"; }
+
+// A design file of `cases` cases with every factor inside its range, made once per size and
+// format; the .csv one as a Hungarian spreadsheet writes it.
+fs::path PristineDesign(std::int32_t cases, const std::string& extension) {
+  static std::map<std::string, fs::path> made;
+  const std::string name = "design-" + std::to_string(cases) + extension;
+  auto [at, isNew] = made.try_emplace(name, Folder() / name);
   if (isNew) {
-    const StaHandle file = StaCreateFile(3, cases, at->second.c_str());
+    const fs::path sta = Folder() / ("made-" + std::to_string(cases) + ".sta");
+    const StaHandle file = StaCreateFile(3, cases, sta.c_str());
     for (std::int32_t k = 1; k <= cases; ++k) {
-      StaSetData(file, 1, k, k % 241);
-      StaSetData(file, 2, k, 210 + k % 281);
-      StaSetData(file, 3, k, k % 101);
+      StaSetData(file, 1, k, k % 240 + 0.5);
+      StaSetData(file, 2, k, 210.25 + k % 280);
+      StaSetData(file, 3, k, k % 100 + 0.125);
     }
+    StaSaveFileAs(file, at->second.c_str(), StaCsvDialect{';', ','});
     StaCloseFile(file);
   }
   return at->second;
@@ -63,8 +69,9 @@ fs::path PristineDesign(std::int32_t cases) {
 // A fresh copy of the design file to work on, made while the clock is stopped.
 fs::path FreshCopy(benchmark::State& state, std::int32_t cases) {
   state.PauseTiming();
-  const fs::path work = Folder() / "work.sta";
-  fs::copy_file(PristineDesign(cases), work, fs::copy_options::overwrite_existing);
+  const std::string extension = Extension(state);
+  const fs::path work = Folder() / ("work" + extension);
+  fs::copy_file(PristineDesign(cases, extension), work, fs::copy_options::overwrite_existing);
   state.ResumeTiming();
   return work;
 }
@@ -99,14 +106,13 @@ void BM_SeriesFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * cases);
 }
 
+// Arguments: the number of cases, and the format (0: .sta, 1: .csv).
 BENCHMARK(BM_SeriesCommand)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SeriesFloor)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,9 +1,77 @@
-// The .csv reader on any text: it reads it or refuses it with a reason, and what it reads
-// survives a write and a second read.
+// The .csv reader on any text (any separator, encoding, quoting, text cells): it reads it or
+// refuses it with a reason; what it reads is written back byte for byte, and survives a write in
+// each dialect and a second read, text cells included.
 
+#include "datafile/csv_dialect.h"
 #include "fuzz/fuzz_data_file.h"
 
+namespace meresszim::fuzz {
+namespace {
+
+// Each cell's text, or nothing for a cell that holds none. A text that another dialect reads as a
+// number ("1,5" from a ',' file written with ';') may turn into that number.
+bool SameTexts(const datafile::Loaded& read, const datafile::Loaded& again, bool sameDialect) {
+  for (std::int32_t caseNo = 1; caseNo <= read.table.cases(); ++caseNo) {
+    for (std::int32_t var = 1; var <= read.table.vars(); ++var) {
+      const auto text = read.origin.Text(var, caseNo);
+      const auto textAgain = again.origin.Text(var, caseNo);
+      if (text != textAgain && (sameDialect || textAgain || !text)) return false;
+    }
+  }
+  return true;
+}
+
+// The cells that held no text, and the names.
+bool SameNumbers(const datafile::Loaded& read, const datafile::Loaded& again) {
+  datafile::Table numbers = again.table;
+  for (std::int32_t caseNo = 1; caseNo <= numbers.cases(); ++caseNo) {
+    for (std::int32_t var = 1; var <= numbers.vars(); ++var) {
+      if (read.origin.Text(var, caseNo)) numbers.Set(var, caseNo, datafile::BlankCell());
+    }
+  }
+  return SameTable(read.table, numbers);
+}
+
+// Writes the file as `origin` says and reads it back: the same table and texts.
+void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& origin,
+                       bool sameDialect) {
+  const datafile::Format& csv = datafile::CsvFormat();
+  datafile::Outcome<datafile::Encoded> encoded = csv.Encode(read.table, origin, true);
+  if (!encoded.ok()) return;  // a name that the file's encoding cannot write: refused, not lost
+  const std::string& bytes = encoded.value().bytes;
+  const MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  datafile::Outcome<datafile::Loaded> again = csv.Load(written.fd(), bytes.size());
+  if (!again.ok() || !SameNumbers(read, again.value()) ||
+      !SameTexts(read, again.value(), sameDialect)) {
+    __builtin_trap();
+  }
+}
+
+}  // namespace
+}  // namespace meresszim::fuzz
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  meresszim::fuzz::ReadWriteRead(meresszim::datafile::CsvFormat(), data, size);
+  using namespace meresszim;
+  const fuzz::MemoryFile input(data, size);
+  const datafile::Format& csv = datafile::CsvFormat();
+  datafile::Outcome<datafile::Loaded> loaded = csv.Load(input.fd(), size);
+  if (!loaded.ok()) {
+    if (loaded.failure().message.empty()) __builtin_trap();
+    return 0;
+  }
+  const datafile::Loaded& read = loaded.value();
+  datafile::Outcome<datafile::Encoded> same = csv.Encode(read.table, read.origin, true);
+  const bool addsFinalLineEnd = read.table.vars() <= 1 && data[size - 1] != '\n';
+  if (!same.ok() ||
+      (!addsFinalLineEnd &&
+       same.value().bytes != std::string(reinterpret_cast<const char*>(data), size))) {
+    __builtin_trap();
+  }
+  fuzz::WriteAndReadAgain(read, read.origin, true);
+  for (const datafile::CsvDialect& dialect :
+       {datafile::CsvDialect{',', '.'}, datafile::CsvDialect{';', ','},
+        datafile::CsvDialect{'\t', ','}}) {
+    fuzz::WriteAndReadAgain(read, csv.SavedFrom(read.origin, dialect), false);
+  }
   return 0;
 }

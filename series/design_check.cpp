@@ -14,12 +14,24 @@ const char* KindText(BadValueKind kind) {
   switch (kind) {
     case BadValueKind::Blank:
       return "hiányzik";
+    case BadValueKind::Text:
+      return "nem szám";
     case BadValueKind::Unreadable:
       return "nem olvasható";
     case BadValueKind::OutOfRange:
       break;
   }
   return "az értelmezési tartományon kívül esik";
+}
+
+// A blank value that the file holds as text is told apart, with its text.
+BadDesignValue Judged(StaHandle file, BadDesignValue bad, std::int16_t var) {
+  if (bad.kind != BadValueKind::Blank) return bad;
+  if (std::optional<std::string> text = StaGetText(file, var, bad.caseNo)) {
+    bad.kind = BadValueKind::Text;
+    bad.text = *std::move(text);
+  }
+  return bad;
 }
 
 }  // namespace
@@ -37,7 +49,7 @@ std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState
       const StaStatus status =
           StaGetData(file, static_cast<std::int16_t>(firstFactorColumn + j), k, &x);
       if (auto kind = JudgeValue(status, x, model.FactorMin[j - 1], model.FactorMax[j - 1])) {
-        return BadDesignValue{k, j, *kind};
+        return Judged(file, {k, j, *kind}, static_cast<std::int16_t>(firstFactorColumn + j));
       }
       ++done;
       if (progress) progress(done, total);
@@ -47,8 +59,9 @@ std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState
 }
 
 std::string DescribeBadValue(const BadDesignValue& bad) {
+  const std::string shown = bad.kind == BadValueKind::Text ? ": „" + bad.text + "”" : "";
   return "A(z) " + std::to_string(bad.caseNo) + ". eset x" + std::to_string(bad.factor) +
-         " faktorának értéke " + KindText(bad.kind) + ".";
+         " faktorának értéke " + KindText(bad.kind) + shown + ".";
 }
 
 }  // namespace meresszim

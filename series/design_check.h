@@ -14,17 +14,18 @@
 namespace meresszim {
 
 // Why a factor value of a design file fails the check.
-enum class BadValueKind { OutOfRange, Blank, Unreadable };
+enum class BadValueKind { OutOfRange, Blank, Text, Unreadable };
 
 struct BadDesignValue {
   std::int32_t caseNo = 0;  // 1..c
   std::int16_t factor = 0;  // 1..n
   BadValueKind kind = BadValueKind::OutOfRange;
+  std::string text;  // of a cell that holds text
 };
 
 // Checks the open design file whose factor j (1..n) is variable firstFactorColumn + j. A value
-// passes when FactorMin(j) <= x <= FactorMax(j); a blank cell (the library reads a cell that
-// holds no number as blank) and a cell that cannot be read fail. Returns the first value that
+// passes when FactorMin(j) <= x <= FactorMax(j); a blank cell, a cell that holds text (which the
+// library reads as blank) and a cell that cannot be read fail. Returns the first value that
 // fails, or nothing when all passed. Reports progress after each value that passed (c × n steps in
 // all). Reads only.
 std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState& model,

@@ -76,6 +76,9 @@ void SingleMeasurement::CreateResultFile() {
     return;
   }
   const std::int16_t n = module1.model.FactorCount;
+  // A new .csv result file opens in the user's spreadsheet as it is: a decimal comma goes with ';'.
+  const char decimal = module1.DecimalSeparator == ',' ? ',' : '.';
+  StaSetNewCsvDialect({decimal == ',' ? ';' : ',', decimal});
   const StaHandle file = StaCreateFile(ResultFileVariables(n), kNewResultFileCases,
                                        QFile::encodeName(module1.DataFileName).constData());
   if (file == 0) {

@@ -110,6 +110,18 @@ TEST_F(DesignCheck, ReadsTheFactorsFromTheChosenColumns) {
   EXPECT_TRUE(*bad == (BadDesignValue{1, 1, BadValueKind::OutOfRange}));
 }
 
+TEST_F(DesignCheck, TextInAFactorColumnFailsNamingTheCaseWhileOtherColumnsMayHoldAnything) {
+  const std::string path = (folder_ / "design.csv").string();
+  testing::WriteBytes(path, "Futás;A;B;C;Megj\n1;13;250;42;-+0\n2;13;x;42;\n");
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  const auto bad = CheckDesignValues(file, model_, 1);
+  StaCloseFile(file);
+  ASSERT_TRUE(bad);
+  EXPECT_TRUE(*bad == (BadDesignValue{2, 2, BadValueKind::Text}));
+  EXPECT_EQ(DescribeBadValue(*bad), "A(z) 2. eset x2 faktorának értéke nem szám: „x”.");
+}
+
 TEST(DescribeBadValue, NamesTheCaseAndTheFactor) {
   EXPECT_EQ(DescribeBadValue({12, 3, BadValueKind::Blank}),
             "A(z) 12. eset x3 faktorának értéke hiányzik.");

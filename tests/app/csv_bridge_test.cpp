@@ -1,0 +1,85 @@
+// Design files as spreadsheets and statistics packages write them, through series, show and
+// convert: the series run adds the EREDMENY column alone, in the file's own dialect.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/app/command_run.h"
+#include "tests/datafile/datafile_test_support.h"
+
+namespace meresszim {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ReadBytes;
+using testing::RunCommand;
+
+const std::string kFixtures = MERESSZIM_FIXTURES_DIR "/csv/";
+const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
+
+struct ToolFile {
+  const char* name;         // NAME.csv, and NAME.series: the same after the series run
+  const char* firstColumn;  // of the factors, or "" when the file holds just the factors
+  const char* shown;        // a cell's text as show prints it
+  bool holdsText;
+};
+
+class CsvBridgeTest : public ::testing::TestWithParam<ToolFile> {
+ protected:
+  std::string Fixture(const char* ending) const { return kFixtures + GetParam().name + ending; }
+  // A copy of the fixture to work on.
+  std::string Copy() const {
+    const std::string path = folder_.File("design.csv");
+    testing::WriteBytes(path, ReadBytes(Fixture(".csv")));
+    return path;
+  }
+
+  testing::TempFolder folder_;
+};
+
+TEST_P(CsvBridgeTest, SeriesAddsTheResultColumnAlone) {
+  const std::string path = Copy();
+  Arguments args = {"series", "--definition", kSigma0};
+  if (*GetParam().firstColumn != '\0')
+    args.insert(args.end(), {"--first-column", GetParam().firstColumn});
+  args.push_back(path);
+  const auto run = RunCommand(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(path), ReadBytes(Fixture(".series")));
+}
+
+TEST_P(CsvBridgeTest, ShowPrintsTheCells) {
+  const auto run = RunCommand({"show", Fixture(".csv")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr(GetParam().shown));
+}
+
+TEST_P(CsvBridgeTest, ConvertsBothWaysOrRefusesToLoseText) {
+  const std::string sta = folder_.File("design.sta");
+  const std::string again = folder_.File("again.csv");
+  const auto toSta = RunCommand({"convert", Fixture(".csv"), sta});
+  if (GetParam().holdsText) {
+    EXPECT_EQ(toSta.status, 2);
+    EXPECT_THAT(toSta.err, HasSubstr("szöveg áll"));
+    EXPECT_FALSE(std::filesystem::exists(sta));
+    ASSERT_EQ(RunCommand({"convert", Fixture(".csv"), again}).status, 0);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(Fixture(".csv")));
+    return;
+  }
+  ASSERT_EQ(toSta.status, 0) << toSta.err;
+  ASSERT_EQ(RunCommand({"convert", sta, again}).status, 0);
+  EXPECT_EQ(testing::ReadContents(again), testing::ReadContents(Fixture(".csv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, CsvBridgeTest,
+                         ::testing::Values(ToolFile{"spreadsheet_hu", "", "300.25", false},
+                                           ToolFile{"spreadsheet_utf8", "", "300.25", false},
+                                           ToolFile{"tab_export", "", "490", false},
+                                           ToolFile{"stats_quoted", "", "210.5", false},
+                                           ToolFile{"design_text", "3", "-+0", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace meresszim
