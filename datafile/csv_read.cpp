@@ -1,5 +1,6 @@
 // Reading a .csv file: its dialect, its names and cells, and what a rewrite keeps of it.
 
+#include <algorithm>
 #include <array>
 
 #include "datafile/csv_scan.h"
@@ -19,10 +20,14 @@ std::string SeparatorName(char separator) {
   return separator == '\t' ? "tabulátor" : std::string("„") + separator + "”";
 }
 
-// The number of fields of the first row split at `separator`, or 0 when quotes do not allow it.
+// The number of fields of the next row split at `separator`, or 0 when its quotes do not allow
+// it: no tool leaves a quote inside a field that it has not quoted.
 std::size_t FieldCount(CsvScanner& scanner, std::vector<std::string_view>& fields) {
   if (scanner.AtEnd() || scanner.Next(fields)) return 0;
-  return fields.size();
+  const bool strayQuote = std::any_of(fields.begin(), fields.end(), [](std::string_view field) {
+    return !IsQuoted(field) && field.find('"') != std::string_view::npos;
+  });
+  return strayQuote ? 0 : fields.size();
 }
 
 // Whether the first rows after the header have `count` fields each when split at `separator`.
@@ -140,7 +145,8 @@ Status ReadNames(CsvScanner& scanner, CsvRead& read, std::vector<std::string>& n
 Status DetectEncoding(std::string_view text, CsvDialect& dialect) {
   if (text.find('\0') != std::string_view::npos) return NotDataFile("nem szöveges fájl");
   dialect.byteOrderMark = text.starts_with(kByteOrderMark);
-  if (dialect.byteOrderMark || IsUtf8(text)) return std::nullopt;
+  if (IsUtf8(text)) return std::nullopt;
+  if (dialect.byteOrderMark) return NotDataFile("UTF-8 jelzéssel kezdődik, de nem UTF-8 szöveg");
   if (!IsWindows1250(text)) {
     return NotDataFile("a karakterkódolása sem UTF-8, sem Windows-1250");
   }

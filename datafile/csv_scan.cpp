@@ -35,7 +35,10 @@ Status CsvScanner::Next(std::vector<std::string_view>& fields) {
     } else {
       while (at_ < text_.size() && text_[at_] != '\n' && !AtSeparator()) ++at_;
       field = text_.substr(start, at_ - start);
-      if (field.ends_with('\r') && (at_ == text_.size() || !AtSeparator())) field.remove_suffix(1);
+      // Carriage returns before the line end belong to it.
+      while (field.ends_with('\r') && (at_ == text_.size() || !AtSeparator())) {
+        field.remove_suffix(1);
+      }
     }
     fields.push_back(field);
     if (at_ < text_.size() && AtSeparator()) {

@@ -50,6 +50,8 @@ class CsvSource final : public Source {
   char ReadSeparator() const { return read_->dialect.separator; }
   // Row 0 is the header, row k + 1 the case read as row k; without its line end.
   std::string_view RowText(std::int32_t row) const;
+  // The line end that followed the row: "\r\n", "\n", or nothing after a last row without one.
+  std::string_view LineEndOf(std::int32_t row) const;
   void Fields(std::int32_t row, std::vector<std::string_view>& fields) const;
 
  private:

@@ -17,10 +17,10 @@ std::string_view LineEnd(const CsvDialect& dialect) { return dialect.crlf ? "\r\
 // Writes fields in the dialect of one file.
 class FieldWriter {
  public:
-  explicit FieldWriter(const CsvSource& source)
+  FieldWriter(const CsvSource& source, std::int32_t vars)
       : dialect_(source.dialect()),
         separator_(dialect_.WrittenSeparator()),
-        quoteKept_(source.CopiesRows() && source.ReadSeparator() == kNoSeparator) {}
+        quoteKept_(source.CopiesRows() && source.ReadSeparator() == kNoSeparator && vars > 1) {}
 
   char separator() const { return separator_; }
 
@@ -84,11 +84,12 @@ class RowWriter {
       : table_(table),
         origin_(origin),
         source_(source),
-        fields_(source),
+        fields_(source, table.vars()),
         copyWhole_(source.CopiesRows() && origin.ColumnsInPlace() && origin.columns() > 0 &&
                    source.ReadSeparator() != kNoSeparator) {}
 
-  bool Header(std::string& out) {
+  // Each writes its row and returns the line end that goes after it: a row read keeps its own.
+  std::optional<std::string_view> Header(std::string& out) {
     std::vector<std::string_view> read;
     if (source_.CopiesRows()) source_.Fields(0, read);
     for (std::int32_t var = 1; var <= table_.vars(); ++var) {
@@ -97,19 +98,23 @@ class RowWriter {
       if (column != Origin::kNew && !origin_.NameChanged(column) && source_.CopiesRows()) {
         fields_.Kept(out, read[static_cast<std::size_t>(column)]);
       } else if (!fields_.Text(out, table_.Name(var), source_.dialect().quotedNames)) {
-        return false;
+        return std::nullopt;
       }
     }
-    return true;
+    return LineEndAfter(0);
   }
 
-  void Row(std::string& out, std::int32_t caseNo) {
+  std::string_view Row(std::string& out, std::int32_t caseNo) {
     const std::int32_t row = origin_.Row(caseNo);
-    if (row == Origin::kNew) return Cells(out, caseNo, 1);
+    if (row == Origin::kNew) {
+      Cells(out, caseNo, 1);
+      return LineEnd(source_.dialect());
+    }
     if (copyWhole_ && !origin_.RowChanged(row)) {
       out += source_.RowText(row + 1);
       if (origin_.columns() < table_.vars()) out += fields_.separator();
-      return Cells(out, caseNo, origin_.columns() + 1);
+      Cells(out, caseNo, origin_.columns() + 1);
+      return LineEndAfter(row + 1);
     }
     if (source_.CopiesRows()) source_.Fields(row + 1, read_);
     for (std::int32_t var = 1; var <= table_.vars(); ++var) {
@@ -125,9 +130,18 @@ class RowWriter {
         fields_.Number(out, table_.Get(var, caseNo));
       }
     }
+    return LineEndAfter(row + 1);
   }
 
  private:
+  // A lone '\r' after a last row is no line end: rows written behind it need a whole one.
+  std::string_view LineEndAfter(std::int32_t row) const {
+    if (!source_.CopiesRows() || !source_.LineEndOf(row).ends_with('\n')) {
+      return LineEnd(source_.dialect());
+    }
+    return source_.LineEndOf(row);
+  }
+
   // Variables from..vars of a case, as new cells.
   void Cells(std::string& out, std::int32_t caseNo, std::int32_t from) const {
     for (std::int32_t var = from; var <= table_.vars(); ++var) {
@@ -177,12 +191,23 @@ std::string_view CsvSource::RowText(std::int32_t row) const {
   std::string_view text =
       std::string_view(read_->bytes).substr(starts[at], starts[at + 1] - starts[at]);
   if (text.ends_with('\n')) text.remove_suffix(1);
-  if (text.ends_with('\r')) text.remove_suffix(1);
+  while (text.ends_with('\r')) text.remove_suffix(1);
   return text;
 }
 
+std::string_view CsvSource::LineEndOf(std::int32_t row) const {
+  const std::vector<std::uint32_t>& starts = read_->rowStarts;
+  const auto at = static_cast<std::size_t>(row);
+  const std::size_t end = starts[at] + RowText(row).size();
+  return std::string_view(read_->bytes).substr(end, starts[at + 1] - end);
+}
+
 void CsvSource::Fields(std::int32_t row, std::vector<std::string_view>& fields) const {
-  CsvScanner scanner(RowText(row), read_->dialect.separator);
+  // With its line end, so that the row splits as it did when the file was read.
+  const std::vector<std::uint32_t>& starts = read_->rowStarts;
+  const auto at = static_cast<std::size_t>(row);
+  CsvScanner scanner(std::string_view(read_->bytes).substr(starts[at], starts[at + 1] - starts[at]),
+                     read_->dialect.separator);
   scanner.Next(fields);  // the row was split once already, without a failure
 }
 
@@ -192,16 +217,18 @@ Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const
   RowWriter rows(table, origin, source);
   std::string text;
   if (dialect.byteOrderMark) text += kByteOrderMark;
-  if (!rows.Header(text)) {
+  const std::optional<std::string_view> headerEnd = rows.Header(text);
+  if (!headerEnd) {
     return BadArgument(
         "Egy változó nevében olyan betű áll, amely a fájl Windows-1250 "
         "kódolásában nem írható le.");
   }
+  std::string_view lineEnd = *headerEnd;
   for (std::int32_t caseNo = 1; caseNo <= lastCase; ++caseNo) {
-    text += LineEnd(dialect);
-    rows.Row(text, caseNo);
+    text += lineEnd;
+    lineEnd = rows.Row(text, caseNo);
   }
-  if (EndsWithLineEnd(table, dialect)) text += LineEnd(dialect);
+  if (EndsWithLineEnd(table, dialect)) text += lineEnd;
   return text;
 }
 
@@ -213,8 +240,8 @@ std::string CsvAppendedRows(const Table& table, const Origin& origin, const CsvS
   std::string text;
   for (std::int32_t caseNo = first; caseNo <= last; ++caseNo) {
     if (!lineEndAfter) text += LineEnd(dialect);
-    rows.Row(text, caseNo);
-    if (lineEndAfter) text += LineEnd(dialect);
+    const std::string_view lineEnd = rows.Row(text, caseNo);
+    if (lineEndAfter) text += lineEnd;
   }
   return text;
 }

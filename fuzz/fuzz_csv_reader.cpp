@@ -61,9 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const datafile::Loaded& read = loaded.value();
   datafile::Outcome<datafile::Encoded> same = csv.Encode(read.table, read.origin, true);
-  const bool addsFinalLineEnd = read.table.vars() <= 1 && data[size - 1] != '\n';
+  // A file of one variable or none gets a final line end; a lone '\r' at the end is dropped.
+  const bool changesTheEnd =
+      (read.table.vars() <= 1 && data[size - 1] != '\n') || data[size - 1] == '\r';
   if (!same.ok() ||
-      (!addsFinalLineEnd &&
+      (!changesTheEnd &&
        same.value().bytes != std::string(reinterpret_cast<const char*>(data), size))) {
     __builtin_trap();
   }

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
             "TextColumnsAndQuotes",
             "Futás;X1;Minta;Megj\n1;12,5;-+0;\"a; \"\"b\"\"\nc\"\n2;3;++-;\n",
             "Futás;X1;Minta;Megj;EREDMENY\n1;12,5;-+0;\"a; \"\"b\"\"\nc\";0,5\n2;3;++-;;1,25\n"},
+        AddedColumn{"MixedLineEndsKept", "A,B\r\n1,2\n3,4\r\n",
+                    "A,B,EREDMENY\r\n1,2,0.5\n3,4,1.25\r\n"},
         AddedColumn{"OneColumnDecimalComma", "X\n1,5\n2\n", "X;EREDMENY\n1,5;0,5\n2;1,25\n"},
         AddedColumn{"OneColumnTextWithTheNewSeparator", "X\na,b\n2\n",
                     "X,EREDMENY\n\"a,b\",0.5\n2,1.25\n"}),
