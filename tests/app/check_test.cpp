@@ -122,6 +122,8 @@ struct ImpossibleCase {
   const char* name;
   std::vector<double> values;  // X1, X2, X3, EREDMENY
   const char* says;
+  // Names the case in test output.
+  friend void PrintTo(const ImpossibleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CheckImpossibleTest : public ::testing::TestWithParam<ImpossibleCase> {};

@@ -48,6 +48,8 @@ struct WarningCase {
   double constant;  // Coef(11); y runs from 83.58 to 1053.18 above it
   double sigma;
   std::vector<std::string> warnings;
+  // Names the case in test output.
+  friend void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeyWarningTest : public ::testing::TestWithParam<WarningCase> {};

@@ -39,6 +39,10 @@ double Printed(const CommandRun& run) {
 struct MeasureCase {
   Arguments values;
   double modelValue;
+  // Names the case in test output.
+  friend void PrintTo(const MeasureCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.values);
+  }
 };
 
 class MeasureValuesTest : public ::testing::TestWithParam<MeasureCase> {};
@@ -94,6 +98,8 @@ struct RefusalCase {
   const char* name;
   Arguments args;
   const char* message;
+  // Names the case in test output.
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MeasureRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
