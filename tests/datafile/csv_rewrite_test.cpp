@@ -24,6 +24,8 @@ struct AddedColumn {
   const char* name;
   std::string before;
   std::string after;
+  // Names the case in test output.
+  friend void PrintTo(const AddedColumn& c, std::ostream* os) { *os << c.name; }
 };
 
 class AddedColumnTest : public ::testing::TestWithParam<AddedColumn> {};
@@ -146,6 +148,8 @@ struct NewFileDialect {
   const char* name;
   StaCsvDialect dialect;
   std::string text;
+  // Names the case in test output.
+  friend void PrintTo(const NewFileDialect& c, std::ostream* os) { *os << c.name; }
 };
 
 class NewFileDialectTest : public ::testing::TestWithParam<NewFileDialect> {

@@ -179,6 +179,8 @@ struct CsvCase {
   const char* name;
   std::string text;
   const char* reason;
+  // Names the case in test output.
+  friend void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadCsvTest : public ::testing::TestWithParam<CsvCase> {};
@@ -210,6 +212,8 @@ struct GoodCsv {
   const char* name;
   std::string text;
   Contents contents;
+  // Names the case in test output.
+  friend void PrintTo(const GoodCsv& c, std::ostream* os) { *os << c.name; }
 };
 
 class GoodCsvTest : public ::testing::TestWithParam<GoodCsv> {};

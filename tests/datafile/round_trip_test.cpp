@@ -16,6 +16,8 @@ using testing::kBlank;
 struct RoundTrip {
   const char* name;
   Contents contents;
+  // Names the case in test output.
+  friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
