@@ -11,6 +11,8 @@ struct FrameCase {
   const char* name;
   Display display;
   HelpCommand command;
+  // Names the case in test output.
+  friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DisplayFrameTest : public HelpClassTest, public ::testing::WithParamInterface<FrameCase> {

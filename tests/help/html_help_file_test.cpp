@@ -11,6 +11,10 @@ namespace {
 struct ExtensionCase {
   const char* name;  // below the temporary folder; created unless empty
   bool passes;
+  // Names the case in test output.
+  friend void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.name));
+  }
 };
 
 class ExtensionCheckTest : public HelpClassTest,

@@ -19,6 +19,10 @@ const QString kTypeLibrary =
 
 struct Version {
   std::uint16_t major, minor, build, revision;
+  // Names the case in test output.
+  friend void PrintTo(const Version& c, std::ostream* os) {
+    *os << c.major << '.' << c.minor << '.' << c.build << '.' << c.revision;
+  }
 };
 
 // A small program file: some bytes before and after a fixed version record.
@@ -56,6 +60,10 @@ class VersionTest : public HelpClassTest {
 struct VersionTextCase {
   Version version;
   const char* text;
+  // Names the case in test output.
+  friend void PrintTo(const VersionTextCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.version);
+  }
 };
 
 class VersionTextTest : public VersionTest,
@@ -96,6 +104,8 @@ struct MissingCase {
   const QString* classKey;
   const char* notRegistered;
   const char* notFound;
+  // Names the case in test output.
+  friend void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MissingComponentTest : public VersionTest,
@@ -175,6 +185,10 @@ struct OrderCase {
   Version version;
   std::int32_t code;
   bool passes;
+  // Names the case in test output.
+  friend void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.version) << " against " << c.code;
+  }
 };
 
 class NotBelowTest : public VersionTest, public ::testing::WithParamInterface<OrderCase> {};

@@ -84,6 +84,8 @@ struct HelpLayoutCase {
   bool beside;     // Sugo.chm in the executable's folder
   bool installed;  // Sugo.chm in ../share/meresszim
   const char* expected;
+  // Names the case in test output.
+  friend void PrintTo(const HelpLayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProgramHelpFileTest : public ::testing::TestWithParam<HelpLayoutCase> {};

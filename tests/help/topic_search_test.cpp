@@ -12,6 +12,8 @@ struct FoldCase {
   const char* name;
   const char* text;
   const char* folded;
+  // Names the case in test output.
+  friend void PrintTo(const FoldCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FoldedForSearchTest : public ::testing::TestWithParam<FoldCase> {};
