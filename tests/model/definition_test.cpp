@@ -72,6 +72,10 @@ TEST(ParseDefinition, SkipsCommentsAndBlankLinesAndKeepsTextsAsTheyStand) {
 struct BadLineCase {
   const char* text;
   const char* message;
+  // Names the case in test output.
+  friend void PrintTo(const BadLineCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.text));
+  }
 };
 
 class ParseDefinitionRefusalTest : public ::testing::TestWithParam<BadLineCase> {};
@@ -93,6 +97,10 @@ struct MalformedCase {
   int id;
   std::optional<std::string> text;  // nullopt: the entry is missing
   const char* message;
+  // Names the case in test output.
+  friend void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << "id " << c.id << " = " << (c.text ? ::testing::PrintToString(*c.text) : "(missing)");
+  }
 };
 
 class MalformedDefinitionTest : public ::testing::TestWithParam<MalformedCase> {};
@@ -149,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct AcceptedCase {
   int id;
   std::string text;
+  // Names the case in test output.
+  friend void PrintTo(const AcceptedCase& c, std::ostream* os) {
+    *os << "id " << c.id << " = " << ::testing::PrintToString(c.text);
+  }
 };
 
 class AcceptedDefinitionTest : public ::testing::TestWithParam<AcceptedCase> {};
@@ -167,6 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct TruthCase {
   std::string text;
   bool expected;
+  // Names the case in test output.
+  friend void PrintTo(const TruthCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text);
+  }
 };
 
 class SeriesModeTest : public ::testing::TestWithParam<TruthCase> {};

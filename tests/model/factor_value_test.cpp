@@ -10,6 +10,11 @@ struct FactorValueCase {
   double min;
   double max;
   std::optional<double> accepted;
+  // Names the case in test output.
+  friend void PrintTo(const FactorValueCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.text)) << " in [" << c.min << ", " << c.max
+        << ']';
+  }
 };
 
 class AcceptedFactorValueTest : public ::testing::TestWithParam<FactorValueCase> {};

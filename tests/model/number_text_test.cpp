@@ -12,6 +12,10 @@ struct ParseCase {
   const char* text;
   std::optional<double> dotLocale;
   std::optional<double> commaLocale;
+  // Names the case in test output.
+  friend void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.text));
+  }
 };
 
 class ParseNumberTest : public ::testing::TestWithParam<ParseCase> {};
@@ -72,6 +76,8 @@ struct TextCase {
   double value;
   const char* dotText;
   const char* commaText;
+  // Names the case in test output.
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.value; }
 };
 
 class NumberTextTest : public ::testing::TestWithParam<TextCase> {};

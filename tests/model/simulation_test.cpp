@@ -50,6 +50,10 @@ struct ModelCase {
   std::array<double, 3> values;
   std::array<double, 3> coded;
   double y;
+  // Names the case in test output.
+  friend void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << "x = (" << c.values[0] << ", " << c.values[1] << ", " << c.values[2] << ')';
+  }
 };
 
 class ModelValueTest : public ::testing::TestWithParam<ModelCase> {};
@@ -76,6 +80,8 @@ struct SignCase {
   std::int16_t responseSign;
   double startY;
   double centreY;
+  // Names the case in test output.
+  friend void PrintTo(const SignCase& c, std::ostream* os) { *os << "sign " << c.responseSign; }
 };
 
 class ResponseSignTest : public ::testing::TestWithParam<SignCase> {};
@@ -98,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Signs, ResponseSignTest,
 struct TransformCase {
   std::int16_t kind;
   double expected;  // with the start values, y = 765.4834, and the error e of draws of 0.75
+  // Names the case in test output.
+  friend void PrintTo(const TransformCase& c, std::ostream* os) { *os << "kind " << c.kind; }
 };
 
 // The error of fifty draws of 0.75 with the build's error scale 2: 2 * 12.5 / √5.
@@ -216,6 +224,8 @@ struct UnmeasurableCase {
   double constant;
   const char* message;
   std::size_t calls;  // re-seeds and draws until the error
+  // Names the case in test output.
+  friend void PrintTo(const UnmeasurableCase& c, std::ostream* os) { *os << c.name; }
 };
 
 constexpr const char* kZeroMessage = "pontosan 0 eredményt ad";

@@ -39,6 +39,8 @@ struct ExtremesCase {
   ModelState state;
   SurfacePoint lowest;
   SurfacePoint highest;
+  // Names the case in test output.
+  friend void PrintTo(const ExtremesCase& c, std::ostream* os) { *os << c.name; }
 };
 
 ModelState WithSign(ModelState state, std::int16_t sign) {
@@ -143,6 +145,8 @@ struct MeasuredCase {
   ModelState state;
   std::optional<double> largest;  // the measured value without error
   std::optional<double> smallest;
+  // Names the case in test output.
+  friend void PrintTo(const MeasuredCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // The bowl plus 1 has y from 1 at (6, 3) to 4.4 at (0, 10).
@@ -187,6 +191,8 @@ struct RiskCase {
   ModelState state;
   std::optional<RiskKind> box;
   std::optional<RiskKind> start;  // y = 0.2 + constant at the start values
+  // Names the case in test output.
+  friend void PrintTo(const RiskCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // An error draw reaches 25/√5·σ: 1.118 for σ = 0.1, 11.18 for σ = 1.
