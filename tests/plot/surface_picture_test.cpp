@@ -75,6 +75,8 @@ TEST_F(SurfacePictureTest, FailsWithAReasonWhenTheFileCannotBeWritten) {
 struct MarkCase {
   const char* name;
   ModelState state;
+  // Names the case in test output.
+  friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MarksTest : public SurfacePictureTest, public ::testing::WithParamInterface<MarkCase> {};
