@@ -22,6 +22,8 @@ struct CheckCase {
   const char* what;
   std::vector<std::vector<double>> cases;
   std::optional<BadDesignValue> expected;
+  // Names the case in test output.
+  friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
 };
 
 DataTable Factors(const std::vector<std::vector<double>>& cases) {
