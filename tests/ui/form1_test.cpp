@@ -192,7 +192,10 @@ TEST_P(Form1TextsFit, CaptionsFitTheirControls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HungarianAndDotLocale, Form1TextsFit,
-                         ::testing::Values(QLocale::Hungarian, QLocale::English));
+                         ::testing::Values(QLocale::Hungarian, QLocale::English),
+                         [](const auto& info) {
+                           return QLocale::languageToString(info.param).toStdString();
+                         });
 
 TEST(Form1StatusLine, ToolTipFollowsEveryCaption) {
   WindowDriver window;

@@ -21,6 +21,8 @@ void CloseAllHelp() { ProgramHelpViewer().HtmlHelpA(0, QString(), HH_CLOSE_ALL, 
 struct FolderCase {
   const char* name;
   const char* folder;
+  // Names the case in test output.
+  friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // The program and its help file in a folder whose name holds marks of a help file specification.

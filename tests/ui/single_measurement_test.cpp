@@ -124,6 +124,12 @@ TEST(ResultFile, CreationNamesTheVariablesAndEnablesMeasuring) {
 // Each way of finishing a result file leaves the same file: the measurements in the order taken.
 enum class Finish { CloseButton, ExitButton, CloseBox };
 
+// Names the way of finishing in test output.
+void PrintTo(Finish finish, std::ostream* os) {
+  constexpr const char* kNames[] = {"CloseButton", "ExitButton", "CloseBox"};
+  *os << kNames[static_cast<int>(finish)];
+}
+
 class ResultFileFinish : public ::testing::TestWithParam<std::tuple<Finish, const char*>> {};
 
 TEST_P(ResultFileFinish, TwoMeasurementsAreLoggedInOrder) {
@@ -168,7 +174,11 @@ TEST_P(ResultFileFinish, TwoMeasurementsAreLoggedInOrder) {
 INSTANTIATE_TEST_SUITE_P(EachPathAndFormat, ResultFileFinish,
                          ::testing::Combine(::testing::Values(Finish::CloseButton,
                                                               Finish::ExitButton, Finish::CloseBox),
-                                            ::testing::Values(".sta", ".csv")));
+                                            ::testing::Values(".sta", ".csv")),
+                         [](const auto& info) {
+                           return ::testing::PrintToString(std::get<0>(info.param)) +
+                                  std::string(std::get<1>(info.param) + 1);
+                         });
 
 TEST(ResultFile, AfterClosingMeasuringGoesOnWithoutLogging) {
   WindowDriver window;
