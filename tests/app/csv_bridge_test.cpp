@@ -24,6 +24,8 @@ struct ToolFile {
   const char* firstColumn;  // of the factors, or "" when the file holds just the factors
   const char* shown;        // a cell's text as show prints it
   bool holdsText;
+  // Names the case in test output.
+  friend void PrintTo(const ToolFile& c, std::ostream* os) { *os << c.name; }
 };
 
 class CsvBridgeTest : public ::testing::TestWithParam<ToolFile> {
