@@ -86,6 +86,7 @@ class CsvRewriteTest : public ::testing::Test {
     return file;
   }
   std::string Bytes() const { return ReadBytes(path_); }
+  std::string Sibling(const char* name) const { return folder_.File(name); }
 
  private:
   TempFolder folder_;
@@ -142,6 +143,14 @@ TEST_F(CsvRewriteTest, TextCellsReadAsBlankAndGiveTheirText) {
   EXPECT_EQ(StaGetText(file, 2, 1), std::nullopt);
   StaCloseFile(file);
   EXPECT_EQ(Bytes(), "A;Megj\n1;3\n2;\n");
+}
+
+TEST_F(CsvRewriteTest, StaNamesAreCutBetweenCharacters) {
+  const StaHandle file = Open("Hőmérséklet,ABCDEFGHIJK\n1,2\n");
+  const std::string sta = Sibling("data.sta");
+  ASSERT_EQ(StaSaveFileAs(file, sta.c_str()), 0) << StaLastError();
+  StaCloseFile(file);
+  EXPECT_EQ(testing::ReadContents(sta).names, (std::vector<std::string>{"Hőmérs", "ABCDEFGHI"}));
 }
 
 struct NewFileDialect {
