@@ -31,7 +31,7 @@ const CsvSource& SourceOf(const Origin& origin) {
 class CsvFileFormat final : public Format {
  public:
   Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
-    if (length > kMaxTextLength) return NotDataFile("túl sok adatot tartalmaz");
+    if (length > kMaxTextLength) return TooMuchData();
     std::string text(static_cast<std::size_t>(length), '\0');
     if (Status failed = ReadExactly(fd, text.data(), text.size(), 0)) return *failed;
     Outcome<CsvContent> content = ParseCsv(std::move(text));

@@ -84,7 +84,7 @@ class RowReading {
       const std::size_t found = scanner.emptyLine() && vars == 0 ? 0 : fields.size();
       if (found != vars) return RaggedRow(scanner.line(), found, vars);
       if (content_.cases == kMaxCases || content_.cells.size() + vars > kMaxCells) {
-        return NotDataFile("túl sok adatot tartalmaz");
+        return TooMuchData();
       }
       read_.rowStarts.push_back(static_cast<std::uint32_t>(scanner.rowBegin()));
       for (std::size_t k = 0; k < vars; ++k) ReadCell(fields[k], static_cast<std::int32_t>(k));

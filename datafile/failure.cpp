@@ -29,6 +29,8 @@ std::string ErrorText(int error) {
       return "túl sok fájl van megnyitva";
     case ENOMEM:
       return "nincs elég memória";
+    case EEXIST:
+      return "közben egy másik fájl jött létre ugyanezen a néven";
     default:
       return "rendszerhiba (" + std::to_string(error) + ")";
   }
@@ -47,6 +49,15 @@ Failure IoFailure(const std::string& doing, int error) {
 
 Failure LockedFailure() {
   return {StaFailure::Locked, "A fájlt egy másik program (vagy ez a program) már megnyitotta."};
+}
+
+Failure TooMuchData() {
+  return {StaFailure::TooLarge,
+          "A fájl túl nagy: több adatot tartalmaz, mint amennyit a program kezelni tud."};
+}
+
+Failure NoRoomInMemory() {
+  return {StaFailure::TooLarge, "A fájl túl nagy: nem fér el a memóriában."};
 }
 
 Failure BadArgument(std::string message) { return {StaFailure::BadArgument, std::move(message)}; }

@@ -39,6 +39,9 @@ Failure NotDataFile(const std::string& reason);
 // A system call failed with `error` (an errno value) while `doing` ("A fájl írása", ...).
 Failure IoFailure(const std::string& doing, int error);
 Failure LockedFailure();
+// The file holds more cells than one open file may hold, or does not fit in memory.
+Failure TooMuchData();
+Failure NoRoomInMemory();
 Failure BadArgument(std::string message);
 
 }  // namespace meresszim::datafile

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
 #include "datafile/file_io.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::size_t kWritePiece = std::size_t{1} << 20;
 constexpr int kOpenAttempts = 5;
+constexpr int kMaxLinkHops = 40;  // as many as the system follows before it gives up (ELOOP)
 
 const char* const kOpening = "A fájl megnyitása";
 const char* const kReading = "A fájl olvasása";
@@ -50,6 +52,21 @@ std::string TemporaryPathFor(const std::string& path) {
   const std::string name = path.substr(folder.size()).substr(0, 200);
   return folder + "." + name + "." + std::to_string(::getpid()) + "." +
          std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+// The file that path names, through any symbolic links: a replacement is written in the target's
+// folder and renamed over the target, so that a link stays a link and its target changes.
+std::string FollowLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path at(path);
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(at, error))) break;
+    const fs::path next = fs::read_symlink(at, error);
+    if (error) break;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return at.string();
 }
 
 Status SyncFolderOf(const std::string& path) {
@@ -139,14 +156,15 @@ Status SyncData(int fd) {
   return std::nullopt;
 }
 
-Outcome<Replacement> ReplaceFile(const std::string& path, std::string_view bytes,
+Outcome<Replacement> ReplaceFile(const std::string& named, std::string_view bytes,
                                  std::optional<mode_t> mode, bool mustBeNew) {
+  const std::string path = FollowLinks(named);
   const std::string temporary = TemporaryPathFor(path);
   UniqueFd fd(Io().Open(temporary, O_RDWR | O_CREAT | O_EXCL, 0666));
   if (!fd) return IoFailure(kWriting, errno);
   Status failed = WriteTemporary(fd.get(), bytes, mode);
   if (!failed && Io().Rename(temporary, path, !mustBeNew) != 0) {
-    failed = errno == EEXIST ? LockedFailure() : IoFailure(kWriting, errno);
+    failed = IoFailure(kWriting, errno);
   }
   if (failed) {
     Io().Unlink(temporary);

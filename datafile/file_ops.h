@@ -59,6 +59,7 @@ struct Replacement {
 // locks and syncs it, renames it over path and syncs the folder. Until the rename path keeps its
 // old content; after a failure the temporary file is gone. With `mustBeNew` the rename fails
 // when a file has appeared at path meanwhile. `mode` keeps the permissions of a replaced file.
+// When path is a symbolic link, its target is replaced and the link is left as it is.
 Outcome<Replacement> ReplaceFile(const std::string& path, std::string_view bytes,
                                  std::optional<mode_t> mode, bool mustBeNew);
 

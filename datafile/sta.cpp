@@ -34,7 +34,8 @@ struct OpenFile {
 };
 
 // A handle names a slot and the opening that filled it, so that a stale handle finds nothing.
-// Opening and closing take the mutex; a handle is used by one thread at a time.
+// Opening and closing take the mutex; Find does not, which is safe because handles belong to one
+// thread (datafile/sta.h).
 std::array<std::atomic<OpenFile*>, kSlots> openFiles{};
 std::mutex openFilesMutex;
 std::int32_t openings = 0;
@@ -127,7 +128,7 @@ StaHandle OpenWith(const char* path, Opening opening) {
   try {
     return Register(opening(std::string(path)));
   } catch (const std::bad_alloc&) {
-    Fail(OutOfMemory());
+    Fail(datafile::NoRoomInMemory());
     return 0;
   }
 }

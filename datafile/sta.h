@@ -6,8 +6,11 @@
 // Contract: a handle of 0 means that opening or creating failed; StaLastError() then tells why.
 // Every other operation returns 0 on success and a non-zero status when it failed, with
 // StaLastError() set; a failed write is never silent. Variables and cases count from 1.
-// A blank cell reads as a value for which StaIsMissing() is true. Files may be opened and closed
-// from any thread; a handle is used by one thread at a time.
+// A blank cell reads as a value for which StaIsMissing() is true.
+//
+// Threads: handles belong to one thread. Open, use and close the data files of a process on one
+// thread: looking a handle up reads the handle table without its lock, so that reading a cell
+// stays cheap, and a close on another thread may free what the lookup reads.
 //
 // Locking: an open file is locked (flock on the open file) until StaCloseFile; a second
 // StaOpenFile or StaCreateFile of it, from this process or another, fails with
@@ -85,7 +88,8 @@ std::optional<std::string> StaGetText(StaHandle file, std::int16_t var, std::int
 
 // What kind of failure the last failing operation of this thread met: the window words a locked
 // file, a file that is not a data file of ours, and a failed read or write differently.
-enum class StaFailure { None, Locked, NotDataFile, Io, BadArgument };
+// TooLarge: a file that holds more than the program can keep in memory; not a damaged one.
+enum class StaFailure { None, Locked, NotDataFile, Io, BadArgument, TooLarge };
 StaFailure StaLastFailure();
 // Why the last failing operation of this thread failed, as a text the window can show.
 std::string StaLastError();

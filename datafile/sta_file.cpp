@@ -167,7 +167,7 @@ Outcome<Cells> ReadCells(int fd, std::int32_t vars, const Slot& slot, std::uint6
   if (length < CasesOffset(vars) + layout::kCellSize * cells) {
     return NotDataFile("a fájl rövidebb, mint amennyi esetet a fejléce jelez");
   }
-  if (cells > kMaxCells) return NotDataFile("túl sok adatot tartalmaz");
+  if (cells > kMaxCells) return TooMuchData();
   const std::size_t storedCells = static_cast<std::size_t>(vars) * slot.stored;
   Cells values;
   values.reserve(cells);

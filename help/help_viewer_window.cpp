@@ -151,8 +151,8 @@ class TopicBrowser final : public QTextBrowser {
 
 HelpViewerWindow::HelpViewerWindow(std::unique_ptr<ChmFile> file, QString windowType,
                                    LinkOpener openOutside, QWidget* owner)
-    : QWidget(owner, Qt::Window),
-      file_(std::move(file)),
+    : HelpFileHolder{std::move(file)},
+      QWidget(owner, Qt::Window),
       windowType_(std::move(windowType)),
       openOutside_(std::move(openOutside)),
       index_(ReadSitemap(*file_, file_->indexFile(), QStringLiteral("A tárgymutató"))) {

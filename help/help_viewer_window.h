@@ -21,7 +21,13 @@ class QTextBrowser;
 
 namespace meresszim {
 
-class HelpViewerWindow final : public QWidget {
+// The help file of a window, held in a base that is built before the window's widgets and
+// destroyed after them: the topic browser, a child widget that QWidget deletes, reads from it.
+struct HelpFileHolder {
+  std::unique_ptr<ChmFile> file_;
+};
+
+class HelpViewerWindow final : private HelpFileHolder, public QWidget {
  public:
   using LinkOpener = std::function<void(const QUrl&)>;
 
@@ -60,7 +66,6 @@ class HelpViewerWindow final : public QWidget {
   void AskForAddress();
   const std::vector<SearchableTopic>& Searchable();
 
-  std::unique_ptr<ChmFile> file_;
   QString windowType_;
   LinkOpener openOutside_;
   std::vector<SitemapEntry> index_;

@@ -13,6 +13,11 @@ QString WithLibraryReason(const QString& headline) {
   return headline + kParagraph + QString::fromStdString(StaLastError());
 }
 
+// The library's reason on a line of its own below a fixed text.
+QString ReasonBelow(const QString& fixed) {
+  return fixed + kLineBreak + QString::fromStdString(StaLastError());
+}
+
 }  // namespace
 
 QString SeriesHelpText() {
@@ -33,9 +38,11 @@ QString OpenFailureText() {
   const QString failed = QStringLiteral("A fájl megnyitása NEM sikerült !");
   switch (StaLastFailure()) {
     case StaFailure::Locked:
-      return failed + kParagraph + QStringLiteral("Zárja be az adatfájlt a Statistica programban.");
+      return ReasonBelow(failed + kParagraph +
+                         QStringLiteral("Zárja be az adatfájlt a Statistica programban."));
     case StaFailure::NotDataFile:
-      return QStringLiteral("A fájl nem nyitható meg: ismeretlen formátumú vagy sérült adatfájl.");
+      return ReasonBelow(
+          QStringLiteral("A fájl nem nyitható meg: ismeretlen formátumú vagy sérült adatfájl."));
     default:
       return WithLibraryReason(failed);
   }

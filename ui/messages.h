@@ -34,8 +34,8 @@ inline const QString kNotComputable =
 QString SeriesHelpText();
 
 // Why the data-file library refused to open or create a file, as the warning words it:
-// a locked file, a file that is not a data file of ours (or is damaged), or another failure
-// with the library's reason.
+// a locked file, a file that is not a data file of ours (or is damaged), or another failure;
+// the library's reason follows the fixed text on a line of its own.
 QString OpenFailureText();
 // A failed write of a logged measurement, with the library's reason.
 QString SaveFailureText();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "datafile/sta.h"
@@ -118,6 +119,51 @@ TEST_P(AtomicWriteTest, FullDiskIsReported) {
   EXPECT_NE(RunSeries(path_), 0);
   EXPECT_EQ(StaLastFailure(), StaFailure::Io);
   EXPECT_EQ(StaLastError(), "A fájl írása nem sikerült: megtelt a lemez.");
+}
+
+// A file that appears at the new file's name just before the rename is named as such, not as a
+// file that another program holds open.
+TEST_P(AtomicWriteTest, ANameTakenMeanwhileIsNotCalledLocked) {
+  const std::string fresh = folder_.File(std::string("new") + GetParam());
+  ScriptedIo counting;
+  {
+    const datafile::ScopedFileIo scoped(counting);
+    StaCloseFile(StaCreateFile(1, 1, folder_.File(std::string("probe") + GetParam()).c_str()));
+  }
+  const auto& journal = counting.journal();
+  const auto rename = std::find(journal.begin(), journal.end(), "rename");
+  ASSERT_NE(rename, journal.end());
+  ScriptedIo io;
+  io.FailAt(static_cast<int>(rename - journal.begin()) + 1, EEXIST);
+  const datafile::ScopedFileIo scoped(io);
+  EXPECT_EQ(StaCreateFile(1, 1, fresh.c_str()), 0);
+  EXPECT_EQ(StaLastFailure(), StaFailure::Io);
+  EXPECT_EQ(StaLastError(),
+            "A fájl írása nem sikerült: közben egy másik fájl jött létre ugyanezen a néven.");
+}
+
+// A data file reached through a symbolic link: a whole-file write changes the link's target in
+// the target's folder, and the link stays a link.
+TEST_P(AtomicWriteTest, ALinkedFileIsReplacedThroughItsLink) {
+  const std::string link = folder_.File(std::string("link") + GetParam());
+  ASSERT_EQ(::mkdir(folder_.File("elsewhere").c_str(), 0777), 0);
+  const std::string target = folder_.File("elsewhere/" + name_);
+  ASSERT_EQ(::rename(path_.c_str(), target.c_str()), 0);
+  ASSERT_EQ(::symlink(("elsewhere/" + name_).c_str(), link.c_str()), 0);
+
+  ASSERT_EQ(RunSeries(link), 0) << StaLastError();
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(testing::ReadContents(target), after_);
+  EXPECT_THAT(folder_.Entries(), ElementsAre("elsewhere", std::string("link") + GetParam()));
+
+  const StaHandle created = StaCreateFile(2, 0, link.c_str());
+  ASSERT_NE(created, 0) << StaLastError();
+  StaCloseFile(created);
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(testing::ReadContents(target).names, (std::vector<std::string>{"VAR1", "VAR2"}));
 }
 
 TEST_P(AtomicWriteTest, FolderWithoutWritePermissionIsReported) {

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <limits>
@@ -167,6 +168,19 @@ TEST(ForeignFileTest, FilesOfOtherKindsAreRefused) {
     testing::WriteBytes(folder.File(name), bytes);
     EXPECT_THAT(RefusalOf(folder.File(name)), HasSubstr("A fájl nem a program adatfájlja")) << name;
   }
+}
+
+// A file beyond what one open file may hold is called too large, not damaged; it is refused from
+// its length, before anything is read (the file here is sparse).
+TEST(ForeignFileTest, AFileTooLargeToHoldIsCalledSo) {
+  TempFolder folder;
+  const std::string path = folder.File("huge.csv");
+  testing::WriteBytes(path, "A,B\n");
+  ASSERT_EQ(::truncate(path.c_str(), (off_t{1} << 31) + 1), 0);
+  EXPECT_EQ(StaOpenFile(path.c_str()), 0);
+  EXPECT_EQ(StaLastFailure(), StaFailure::TooLarge);
+  EXPECT_THAT(StaLastError(), HasSubstr("túl nagy"));
+  EXPECT_THAT(StaLastError(), ::testing::Not(HasSubstr("megsérült")));
 }
 
 TEST(ForeignFileTest, FolderIsRefused) {

@@ -158,7 +158,7 @@ TEST_P(StaApiTest, ClosingWithoutSavingDropsWhatWasNotWrittenAndKeepsWhatWas) {
   ASSERT_EQ(StaSetData(file, 1, 1, 9), 0);
   ASSERT_EQ(StaCloseWithoutSaving(file), 0);
   EXPECT_EQ(testing::ReadBytes(Path()), logged);
-  EXPECT_NE(StaCloseWithoutSaving(file), 0);  // the handle is gone
+  EXPECT_NE(StaCloseWithoutSaving(file), 0);    // the handle is gone
   const Contents after = ReadContents(Path());  // opens: the lock was let go
   EXPECT_EQ(after.names, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(after.cases.at(1), (std::vector<double>{5, 6}));

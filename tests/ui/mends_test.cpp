@@ -98,8 +98,11 @@ TEST(UnknownFile, NotADataFileOfOursIsNamedAsSuch) {
   WriteBytes(path.string(), "ez nem adatfájl\n");
   ASSERT_EQ(StaOpenFile(path.c_str()), 0);
   ASSERT_EQ(StaLastFailure(), StaFailure::NotDataFile);
-  EXPECT_EQ(text::OpenFailureText(),
-            QStringLiteral("A fájl nem nyitható meg: ismeretlen formátumú vagy sérült adatfájl."));
+  EXPECT_EQ(
+      text::OpenFailureText(),
+      QStringLiteral("A fájl nem nyitható meg: ismeretlen formátumú vagy sérült adatfájl.\r\n") +
+          QString::fromStdString(StaLastError()));
+  EXPECT_TRUE(text::OpenFailureText().contains(QStringLiteral("ismeretlen fájlformátum")));
 }
 
 TEST(UnknownFile, ALockedFileStillAsksToCloseItInTheStatisticsProgram) {
@@ -108,8 +111,10 @@ TEST(UnknownFile, ALockedFileStillAsksToCloseItInTheStatisticsProgram) {
   const StaHandle open = StaCreateFile(1, 1, path.c_str());
   ASSERT_NE(open, 0);
   EXPECT_EQ(StaOpenFile(path.c_str()), 0);
-  EXPECT_TRUE(text::OpenFailureText().endsWith(
-      QStringLiteral("Zárja be az adatfájlt a Statistica programban.")));
+  EXPECT_EQ(text::OpenFailureText(),
+            QStringLiteral("A fájl megnyitása NEM sikerült !\r\n\r\nZárja be az adatfájlt a "
+                           "Statistica programban.\r\nA fájlt egy másik program (vagy ez a "
+                           "program) már megnyitotta."));
   StaCloseFile(open);
 }
 

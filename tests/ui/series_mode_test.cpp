@@ -371,7 +371,8 @@ TEST_F(SeriesWindow, AFileThatCannotBeOpenedIsReported) {
   StaCloseFile(held);
   ExpectBox(QStringLiteral("Fájlkezelési hiba"),
             QStringLiteral("A fájl megnyitása NEM sikerült !\r\n\r\nZárja be az adatfájlt a "
-                           "Statistica programban."),
+                           "Statistica programban.\r\nA fájlt egy másik program (vagy ez a "
+                           "program) már megnyitotta."),
             PromptIcon::Warning);
   EXPECT_FALSE(state().FileIsOpen());
 

@@ -220,7 +220,9 @@ TEST(ResultFile, FailedCreationWarnsAndLeavesMeasuringAsItWas) {
   const MessageRequest& box = window.prompts().messages()[1];
   EXPECT_EQ(box.title, QStringLiteral("Fájlkezelési hiba"));
   EXPECT_EQ(box.text, QStringLiteral("A fájl megnyitása NEM sikerült !\r\n\r\n"
-                                     "Zárja be az adatfájlt a Statistica programban."));
+                                     "Zárja be az adatfájlt a Statistica programban.\r\n"
+                                     "A fájlt egy másik program (vagy ez a program) már "
+                                     "megnyitotta."));
   EXPECT_EQ(box.icon, PromptIcon::Warning);
   EXPECT_FALSE(window.module1().FileIsOpen());
   EXPECT_FALSE(form.Command1->isEnabled());
