@@ -1,4 +1,4 @@
-// meresszim check FILE [--definition FILE] [--first-column K]: were the measurements of a
+// meresszim check FÁJL [--definition FÁJL] [--first-column K]: were the measurements of a
 // handed-in data file made by this experiment? Status 0 when every case is possible and the
 // draws look honest, 1 when not, 2 when the file or the definition is refused.
 
@@ -21,8 +21,8 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim check FILE [--definition FILE] [--first-column K]\n"
-    "Ellenőrzi, hogy a FILE adatfájl (.sta vagy .csv) méréseit ez a kísérlet adhatta-e: minden\n"
+    "Használat: meresszim check FÁJL [--definition FÁJL] [--first-column K]\n"
+    "Ellenőrzi, hogy a FÁJL adatfájl (.sta vagy .csv) méréseit ez a kísérlet adhatta-e: minden\n"
     "eset értéke (az utolsó EREDMENY nevű változóból) a faktorértékeivel együtt meghatároz egy\n"
     "hibát; lehetetlen az eset, ha ekkora hiba nem fordulhat elő, ha az értéket a\n"
     "transzformáció nem adhatja, vagy ha egy faktor a tartományán kívül esik. A hibák átlaga\n"
@@ -31,7 +31,7 @@ constexpr const char* kUsage =
     "2, ha a fájl vagy a kísérletleírás nem használható.\n"
     "--first-column K: az első faktort tartalmazó változó sorszáma (1-től), mint a series\n"
     "parancsnál; elhagyható, ha az EREDMENY előtt pontosan a faktorok állnak.\n"
-    "--definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
+    "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
 
 struct CheckedCase {
   std::int32_t caseNo;

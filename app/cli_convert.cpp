@@ -63,7 +63,8 @@ Result<ConvertRequest> ParseArguments(const Arguments& args) {
   return request;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+// Whether the two paths reach one file (through links, too).
+bool PathsReachOneFile(const std::string& a, const std::string& b) {
   std::error_code ignored;
   return std::filesystem::equivalent(a, b, ignored);
 }
@@ -79,7 +80,7 @@ int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& er
   if (!request) return FailCommand(err, request.error(), kExitBadInput);
   const std::string& input = request.value().files[0];
   const std::string& output = request.value().files[1];
-  if (SameFile(input, output)) {
+  if (PathsReachOneFile(input, output)) {
     return FailCommand(err, "A bemenet és a kimenet ugyanaz a fájl: " + input, kExitBadInput);
   }
   const StaHandle file = StaOpenFile(input.c_str());

@@ -1,4 +1,4 @@
-// meresszim key [--definition FILE]: the answer key of an experiment for the instructor — the
+// meresszim key [--definition FÁJL]: the answer key of an experiment for the instructor — the
 // factors, the hidden model, and where the measured value is largest and smallest.
 
 #include <cmath>
@@ -14,11 +14,11 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim key [--definition FILE]\n"
+    "Használat: meresszim key [--definition FÁJL]\n"
     "A kísérlet kulcsa az oktatónak: a faktorok, a rejtett modell, a hiba nélküli mért érték a\n"
     "kezdőértékeknél, legnagyobb és legkisebb értéke a faktorok tartományában, és figyelmeztetés,\n"
     "ha a mérés valahol meghiúsulhat vagy elszállhat.\n"
-    "--definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
+    "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
 
 void PrintFactors(const ModelState& state, std::ostream& out) {
   out << "Faktorok (természetes egységben):\n";

@@ -14,10 +14,10 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim measure [--definition FILE] [VALUE...]\n"
+    "Használat: meresszim measure [--definition FÁJL] [ÉRTÉK...]\n"
     "Egy szimulált mérés a faktorok kezdőértékeivel, vagy a faktorok sorrendjében megadott\n"
     "értékekkel (a meg nem adott faktorok a kezdőértéküket tartják meg). Tizedesjel lehet\n"
-    "pont és vessző is. --definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
+    "pont és vessző is. --definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
 
 struct MeasureRequest {
   std::optional<std::string> definitionPath;
@@ -54,7 +54,7 @@ std::optional<Error> ApplyValues(const Arguments& values, char separator, ModelS
     const auto value =
         AcceptedFactorValue(values[i], state.FactorMin[i], state.FactorMax[i], separator);
     if (!value) {
-      return Error{"Hibás adat: a(z) " + std::to_string(i + 1) + ". faktor értéke („" + values[i] +
+      return Error{"Hibás adat: az x" + std::to_string(i + 1) + " faktor értéke („" + values[i] +
                    "”) nincs a " + NumberText(state.FactorMin[i], separator) + " és " +
                    NumberText(state.FactorMax[i], separator) + " határokon belül."};
     }

@@ -15,14 +15,14 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim series [--definition FILE] [--first-column K] FILE\n"
-    "Minden esetre egy szimulált mérés a FILE tervfájl (.sta vagy .csv) faktorértékeivel; az\n"
+    "Használat: meresszim series [--definition FÁJL] [--first-column K] FÁJL\n"
+    "Minden esetre egy szimulált mérés a FÁJL tervfájl (.sta vagy .csv) faktorértékeivel; az\n"
     "eredmények egy új, EREDMENY nevű változóba kerülnek az utolsó változó után. A faktorok\n"
     "értékeit előbb a program ellenőrzi; hiba esetén a fájl nem változik.\n"
     "--first-column K: az első faktort tartalmazó változó sorszáma (1-től); a faktorok az\n"
     "egymás utáni változókban vannak. Elhagyható, ha a fájlban pontosan annyi változó van,\n"
     "ahány faktora a kísérletnek.\n"
-    "--definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
+    "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
 
 struct SeriesRequest {
   std::optional<std::string> definitionPath;

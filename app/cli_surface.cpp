@@ -1,4 +1,4 @@
-// meresszim surface OUT.png|OUT.svg [--definition FILE] [--points FILE [--first-column K]]
+// meresszim surface KI.png|KI.svg [--definition FÁJL] [--points FÁJL [--first-column K]]
 // [--size WxH]: a picture of the hidden surface for a debriefing, drawn without a display.
 
 #include <charconv>
@@ -17,15 +17,15 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim surface OUT.png|OUT.svg [--definition FILE]\n"
-    "                         [--points FILE [--first-column K]] [--size WxH]\n"
+    "Használat: meresszim surface KI.png|KI.svg [--definition FÁJL]\n"
+    "                         [--points FÁJL [--first-column K]] [--size WxH]\n"
     "A rejtett felület képe a megbeszéléshez: a hiba nélküli mért érték a modell két faktora\n"
     "szerint (színskála, szintvonalak, a legnagyobb és a legkisebb érték megjelölve). Ha a\n"
     "modell két faktora ugyanaz, vonaldiagram. A formátumot a kiterjesztés adja (.png, .svg).\n"
-    "--points FILE: az adatfájl (.sta vagy .csv) minden esete egy pont a helyén; a faktorokat\n"
+    "--points FÁJL: az adatfájl (.sta vagy .csv) minden esete egy pont a helyén; a faktorokat\n"
     "úgy keresi, mint a series parancs (--first-column K: az első faktor változójának sorszáma).\n"
     "--size WxH: a kép mérete képpontban (alapértelmezés: 800x600; 200 és 4000 között).\n"
-    "--definition FILE: a beépített helyett ennek a kísérletnek a leírása.\n";
+    "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
 
 constexpr int kMinSide = 200;
 constexpr int kMaxSide = 4000;

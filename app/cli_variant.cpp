@@ -1,4 +1,4 @@
-// meresszim variant OUT.def [--definition BASE] [--seed N] [--count K]: an experiment of its own
+// meresszim variant KI.def [--definition BASE] [--seed N] [--count K]: an experiment of its own
 // for each student or group, drawn from a seed, with the instructor's table beside them.
 
 #include <chrono>
@@ -18,14 +18,14 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim variant OUT.def [--definition BASE] [--seed N] [--count K]\n"
-    "A BASE kísérlet (alapértelmezés: a beépített) egy változata az OUT.def fájlba: ugyanazok a\n"
+    "Használat: meresszim variant KI.def [--definition BASE] [--seed N] [--count K]\n"
+    "A BASE kísérlet (alapértelmezés: a beépített) egy változata a KI.def fájlba: ugyanazok a\n"
     "faktorok, tartományok, kezdőértékek, hiba és transzformáció, de a rejtett felület\n"
     "eltolva (a kódolt fél tartomány legfeljebb 25 %-ával) és 0,8–1,25-szörösére nyújtva.\n"
     "--seed N: a véletlenszám-mag (0 és 9223372036854775807 között); ugyanaz a mag ugyanazt\n"
     "a fájlt adja. Nélküle a program választ magot, és kiírja.\n"
-    "--count K: K változat (1–99) az OUT-01.def, OUT-02.def... fájlokba (a k-adik magja\n"
-    "N + k - 1), és az oktató táblázata az OUT-kulcs.csv fájlba.\n";
+    "--count K: K változat (1–99) a KI-01.def, KI-02.def... fájlokba (a k-adik magja\n"
+    "N + k - 1), és az oktató táblázata a KI-kulcs.csv fájlba.\n";
 
 constexpr long long kMaxSeed = 9223372036854775807LL;
 constexpr long long kMaxCount = 99;

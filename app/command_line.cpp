@@ -7,23 +7,23 @@ namespace meresszim {
 namespace {
 
 constexpr std::array kCommands = {
-    Command{"measure", "measure [--definition FILE] [VALUE...]", RunMeasureCommand},
-    Command{"series", "series [--definition FILE] [--first-column K] FILE", RunSeriesCommand},
-    Command{"convert", "convert IN OUT", RunConvertCommand},
-    Command{"show", "show FILE", RunShowCommand},
-    Command{"key", "key [--definition FILE]", RunKeyCommand},
-    Command{"check", "check FILE [--definition FILE] [--first-column K]", RunCheckCommand},
+    Command{"measure", "measure [--definition FÁJL] [ÉRTÉK...]", RunMeasureCommand},
+    Command{"series", "series [--definition FÁJL] [--first-column K] FÁJL", RunSeriesCommand},
+    Command{"convert", "convert BE KI", RunConvertCommand},
+    Command{"show", "show FÁJL", RunShowCommand},
+    Command{"key", "key [--definition FÁJL]", RunKeyCommand},
+    Command{"check", "check FÁJL [--definition FÁJL] [--first-column K]", RunCheckCommand},
     Command{"surface",
-            "surface OUT.png|OUT.svg [--definition FILE] [--points FILE [--first-column K]] "
+            "surface KI.png|KI.svg [--definition FÁJL] [--points FÁJL [--first-column K]] "
             "[--size WxH]",
             RunSurfaceCommand},
-    Command{"variant", "variant OUT.def [--definition BASE] [--seed N] [--count K]",
+    Command{"variant", "variant KI.def [--definition BASE] [--seed N] [--count K]",
             RunVariantCommand},
 };
 
 void PrintHelp(std::ostream& out) {
   out << "Mérések szimulációja\n\nHasználat:\n"
-      << "  meresszim [--definition FILE]\n";
+      << "  meresszim [--definition FÁJL]\n";
   for (const Command& command : kCommands) out << "  meresszim " << command.usage << '\n';
   out << "  meresszim --help | --version\n"
       << "\nKilépési kód: 0, ha a munka elkészült; 2, ha a bemenet hibás (az argumentumok, a\n"

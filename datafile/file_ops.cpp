@@ -22,7 +22,7 @@ const char* const kReading = "A fájl olvasása";
 const char* const kWriting = "A fájl írása";
 const char* const kSyncing = "A fájl lemezre mentése";
 
-bool SameFile(const struct stat& a, const struct stat& b) {
+bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -116,7 +116,7 @@ Outcome<LockedFile> OpenLocked(const std::string& path, bool missingIsFine) {
     if (Io().Stat(file.fd.get(), held) != 0) return IoFailure(kOpening, errno);
     if (!S_ISREG(held.st_mode)) return NotDataFile("nem közönséges fájl");
     // The holder of the lock may have replaced the file before letting go of it.
-    if (Io().StatPath(path, named) == 0 && SameFile(held, named)) {
+    if (Io().StatPath(path, named) == 0 && SameInode(held, named)) {
       file.mode = held.st_mode & 07777;
       file.length = static_cast<std::uint64_t>(held.st_size);
       return file;

@@ -61,7 +61,8 @@ StaStatus StaSetData(StaHandle file, std::int16_t var, std::int32_t caseNo, doub
 // Writes the name with its NUL into a buffer of 10 bytes: at most 9 bytes of it, cut between
 // characters (UTF-8), never inside one.
 StaStatus StaGetVarName(StaHandle file, std::int16_t var, char* name);
-// Names of up to 8 characters; a longer name is refused (StaFailure::BadArgument).
+// Names of up to 8 bytes (an accented letter takes two); a longer name is refused
+// (StaFailure::BadArgument).
 StaStatus StaSetVarName(StaHandle file, std::int16_t var, const char* name);
 
 // How a new .csv file separates its fields and writes its decimals.

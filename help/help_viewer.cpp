@@ -11,7 +11,7 @@ namespace {
 
 const QString kViewerTitle = QStringLiteral("Súgó");
 
-bool SameFile(const QString& a, const QString& b) {
+bool SameAbsolutePath(const QString& a, const QString& b) {
   return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
@@ -56,7 +56,7 @@ QWidget* HelpViewer::Popup() const { return popup_.data(); }
 
 HelpViewerWindow* HelpViewer::FindWindow(const QString& path, const QString& windowType) const {
   for (HelpViewerWindow* window : Windows()) {
-    if (SameFile(window->file().path(), path) &&
+    if (SameAbsolutePath(window->file().path(), path) &&
         window->windowType().compare(windowType, Qt::CaseInsensitive) == 0)
       return window;
   }

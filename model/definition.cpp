@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/number_text.h"
+
 namespace meresszim {
 namespace {
 
@@ -11,7 +13,7 @@ namespace {
 constexpr std::size_t kMaxDefinitionBytes = 1024 * 1024;
 
 std::string LineError(int lineNumber, const std::string& what) {
-  return "Hibás kísérletleírás: a(z) " + std::to_string(lineNumber) + ". sor " + what;
+  return "Hibás kísérletleírás: " + WithArticle(lineNumber) + ". sor " + what;
 }
 
 bool IsIgnoredLine(std::string_view line) {
@@ -20,10 +22,8 @@ bool IsIgnoredLine(std::string_view line) {
 }
 
 std::optional<int> ParseId(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  const std::size_t last = text.find_last_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, last - first + 1);
+  text = TrimBlanks(text);
+  if (text.empty()) return std::nullopt;
   int id = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
   if (error != std::errc() || end != text.data() + text.size() || id < 0) return std::nullopt;
@@ -60,8 +60,7 @@ Result<Definition> ParseDefinition(std::string_view text) {
         equals == std::string_view::npos ? std::nullopt : ParseId(line.substr(0, equals));
     if (!id) return Error{LineError(lineNumber, "nem „azonosító=szöveg” alakú.")};
     if (!texts.emplace(*id, std::string(line.substr(equals + 1))).second) {
-      return Error{
-          LineError(lineNumber, "a(z) " + std::to_string(*id) + " azonosítót másodszor adja meg.")};
+      return Error{LineError(lineNumber, WithArticle(*id) + " azonosítót másodszor adja meg.")};
     }
   }
   return Definition(std::move(texts));

@@ -25,16 +25,10 @@ constexpr int kTransformKindId = 204;
 constexpr int kSeriesModeId = 999;
 
 std::string EntryError(int id, const std::string& what) {
-  return "Hibás kísérletleírás: a(z) " + std::to_string(id) + " azonosítójú bejegyzés " + what;
+  return "Hibás kísérletleírás: " + WithArticle(id) + " azonosítójú bejegyzés " + what;
 }
 
 std::string Quoted(std::string_view text) { return "(„" + std::string(text) + "”)"; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
@@ -51,8 +45,7 @@ class EntryReader {
 
   Result<std::string_view> Text(int id) const {
     if (auto text = definition_.Text(id)) return *text;
-    return Error{"Hibás kísérletleírás: hiányzik a(z) " + std::to_string(id) +
-                 " azonosítójú bejegyzés."};
+    return Error{"Hibás kísérletleírás: hiányzik " + WithArticle(id) + " azonosítójú bejegyzés."};
   }
 
   // A plain whole number within the 16-bit range, with one optional sign and surrounding blanks.
@@ -145,9 +138,9 @@ std::optional<Error> CheckRanges(const ModelState& state) {
   for (std::size_t i = 0; i < state.FactorMin.size(); ++i) {
     if (state.FactorMin[i] != state.FactorMax[i]) continue;
     const int k = static_cast<int>(i) * kIdsPerFactor + 1;
-    return Error{"Hibás kísérletleírás: a(z) " + std::to_string(k) + " és " +
-                 std::to_string(k + 1) + " azonosítójú bejegyzés (a(z) " + std::to_string(i + 1) +
-                 ". faktor alsó és felső határa) egyenlő."};
+    return Error{"Hibás kísérletleírás: " + WithArticle(k) + " és " + std::to_string(k + 1) +
+                 " azonosítójú bejegyzés (az x" + std::to_string(i + 1) +
+                 " faktor alsó és felső határa) egyenlő."};
   }
   return std::nullopt;
 }

@@ -23,12 +23,6 @@ std::string RewriteSeparators(std::string text, char decimalSeparator) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Consumes digits from the front of text; tells whether there was at least one.
@@ -146,6 +140,30 @@ std::string NumberText(double value, char decimalSeparator) {
   const std::string text =
       plain ? PlainText(d, decimalSeparator) : ExponentText(d, decimalSeparator);
   return value < 0 ? "-" + text : text;
+}
+
+namespace {
+
+// A number is read from its leading group of three digits: 1 234 567 from its "1" (egymillió).
+bool ReadingStartsWithVowel(std::int64_t number) {
+  if (number < 0) return false;  // "mínusz"
+  std::int64_t group = number;
+  while (group >= 1000) group /= 1000;
+  return group == 1 || group == 5 || (group >= 50 && group <= 59) || (group >= 500 && group <= 599);
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string WithArticle(std::int64_t number, bool sentenceStart) {
+  std::string article = ReadingStartsWithVowel(number) ? "az " : "a ";
+  if (sentenceStart) article[0] = 'A';
+  return article + std::to_string(number);
 }
 
 }  // namespace meresszim

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as text, independent of the C library's locale.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,15 @@ std::optional<double> ParseNumber(std::string_view text, char decimalSeparator);
 // Magnitudes from 1e-5 up to below 1e15 are written out, others as 1,5E-06 or 2E+15.
 // ParseNumber reads every such text back.
 std::string NumberText(double value, char decimalSeparator);
+
+// The text without the blanks (spaces and tabs) at its two ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// The number in decimal digits after the Hungarian article that its reading takes: "az" when
+// the reading begins with a vowel (1, 5, 50–59, 500–599, and 1000 or a million that begin so:
+// "az 5", "az 1000"), else "a" ("a 2", "a 100"). The same holds for ordinals: "az 5.", "a 3.".
+// A negative number is read from "mínusz". With sentenceStart the article is capitalised ("Az 1",
+// "A 2").
+std::string WithArticle(std::int64_t number, bool sentenceStart = false);
 
 }  // namespace meresszim

@@ -1,6 +1,11 @@
 #pragma once
-// The one error style of model/ and datafile/: a value or a message that the window and the
-// command line can show as it stands. No exception crosses a layer.
+// The error style of model/, series/ and the command line: a value, or a Hungarian message that
+// the window and the command line can show as it stands. No exception crosses a layer.
+//
+// datafile/ keeps the calling style of its operations instead (datafile/sta.h): a status or a
+// handle of 0, with the kind of failure and its message read from StaLastFailure() and
+// StaLastError(); inside the library, datafile/failure.h carries the same kind and message.
+// A caller that turns a data-file failure into an Error takes StaLastError() as its message.
 
 #include <string>
 #include <utility>

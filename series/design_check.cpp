@@ -1,5 +1,7 @@
 #include "series/design_check.h"
 
+#include "model/number_text.h"
+
 namespace meresszim {
 namespace {
 
@@ -60,7 +62,7 @@ std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState
 
 std::string DescribeBadValue(const BadDesignValue& bad) {
   const std::string shown = bad.kind == BadValueKind::Text ? ": „" + bad.text + "”" : "";
-  return "A(z) " + std::to_string(bad.caseNo) + ". eset x" + std::to_string(bad.factor) +
+  return WithArticle(bad.caseNo, true) + ". eset x" + std::to_string(bad.factor) +
          " faktorának értéke " + KindText(bad.kind) + shown + ".";
 }
 

@@ -2,12 +2,11 @@
 
 #include <vector>
 
+#include "model/number_text.h"
 #include "model/simulation.h"
 
 namespace meresszim {
 namespace {
-
-constexpr char kResultVariable[] = "EREDMENY";
 
 struct Measured {
   std::vector<double> results;
@@ -16,7 +15,7 @@ struct Measured {
 
 SeriesFailure NoResult(std::int32_t caseNo, const std::string& reason) {
   return {SeriesFailure::Kind::NoResult,
-          "A(z) " + std::to_string(caseNo) +
+          WithArticle(caseNo, true) +
               ". eset faktorértékeivel a mérés eredménye nem számítható ki; a fájl nem változott.",
           reason};
 }

@@ -15,6 +15,10 @@
 
 namespace meresszim {
 
+// The variable that holds the measurements: the last one of a result file, and the one a series
+// run adds to a design file.
+inline constexpr char kResultVariable[] = "EREDMENY";
+
 struct SeriesFailure {
   enum class Kind { NoResult, NotSaved };
   Kind kind;

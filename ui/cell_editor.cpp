@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "model/factor_value.h"
 #include "model/number_text.h"
 #include "ui/factor_grid.h"
 #include "ui/form1.h"
@@ -91,17 +92,14 @@ void CellEditor::Commit() {
   Module1& module1 = form_.module1();
   const int row = CurrentFactorRow(grid);
   const std::size_t factor = static_cast<std::size_t>(row - 1);
-  double& value = module1.model.FactorValue[factor];
-  const double previous = value;
-  const QString typed = form_.Edit->text();
-  value = ParseNumber(typed.toStdString(), module1.DecimalSeparator).value_or(0.0);
-  const bool outside =
-      module1.model.FactorMin[factor] > value || module1.model.FactorMax[factor] < value;
-  if (!typed.isEmpty() && outside) {
-    value = previous;
+  const std::optional<double> accepted =
+      AcceptedFactorValue(form_.Edit->text().toStdString(), module1.model.FactorMin[factor],
+                          module1.model.FactorMax[factor], module1.DecimalSeparator);
+  if (!accepted) {
     Refuse();
     return;
   }
+  const double value = module1.model.FactorValue[factor] = *accepted;
   SetCurrentFactorCell(grid, row, kValueColumn);
   SetFactorGridText(grid, row, kValueColumn,
                     QString::fromStdString(NumberText(value, module1.DecimalSeparator)));

@@ -1,6 +1,7 @@
 #include "ui/data_file_dialog.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "help/program_help.h"
@@ -20,7 +21,9 @@ QString DataFolder(const QString& programFolder) {
   for (const QString& parent : {first, QDir::homePath()}) {
     if (parent.isEmpty()) continue;  // no documents folder known; an empty path is the current one
     QDir dir(parent);
-    if (dir.mkpath(kDataFolderName)) return dir.filePath(kDataFolderName);
+    // A read-only Adatok that is already there passes mkpath but cannot take a file.
+    const QString folder = dir.filePath(kDataFolderName);
+    if (dir.mkpath(kDataFolderName) && QFileInfo(folder).isWritable()) return folder;
   }
   return programFolder;
 }

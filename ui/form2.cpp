@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <array>
 
 #include "help/prompts.h"
@@ -51,7 +50,7 @@ Form2::Form2(StaHandle designFile, std::int16_t factorCount, std::int16_t& first
       "Jelölje ki a faktorokat tartalmazó oszlopokat. A faktoroknak egymás utáni oszlopokban "
       "kell következniük."));
   label1_->resize(label1_->width(), label1_->heightForWidth(label1_->width()));
-  CentreOnScreen();
+  CentreOnScreen(*this);
   connect(command1_, &QPushButton::clicked, this, &Form2::ConfirmSelection);
   connect(command2_, &QPushButton::clicked, this, &Form2::reject);
 }
@@ -72,12 +71,6 @@ void Form2::BuildLayout() {
   command1_ = MakeButton(this, "Command1", QStringLiteral("O K"), 840);
   command1_->setDefault(true);
   command2_ = MakeButton(this, "Command2", QStringLiteral("Mégse"), 1320);
-}
-
-void Form2::CentreOnScreen() {
-  if (const QScreen* where = screen()) {
-    move(where->availableGeometry().center() - rect().center());
-  }
 }
 
 void Form2::FillList() {

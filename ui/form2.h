@@ -39,7 +39,6 @@ class Form2 final : public QDialog {
  private:
   void BuildLayout();
   void FillList();
-  void CentreOnScreen();
   void ConfirmSelection();
   void Warn(const QString& text);
 

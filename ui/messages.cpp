@@ -53,7 +53,7 @@ QString SaveFailureText() {
 }
 
 QString CloseFailureText() {
-  return WithLibraryReason(QStringLiteral("A fájl lezárása NEM sikerült!"));
+  return WithLibraryReason(QStringLiteral("A fájl bezárása NEM sikerült!"));
 }
 
 }  // namespace meresszim::text

@@ -2,12 +2,9 @@
 
 #include <string>
 
+#include "series/series_run.h"
+
 namespace meresszim {
-namespace {
-
-constexpr const char* kResultName = "EREDMENY";
-
-}  // namespace
 
 bool NameResultVariables(StaHandle file, std::int16_t factorCount) {
   for (std::int16_t i = 1; i <= factorCount; ++i) {
@@ -15,7 +12,7 @@ bool NameResultVariables(StaHandle file, std::int16_t factorCount) {
     name += std::to_string(i);
     if (StaSetVarName(file, i, name.c_str()) != 0) return false;
   }
-  return StaSetVarName(file, ResultFileVariables(factorCount), kResultName) == 0;
+  return StaSetVarName(file, ResultFileVariables(factorCount), kResultVariable) == 0;
 }
 
 bool LogToResultFile(StaHandle file, const ModelState& model, double result) {

@@ -1,18 +1,13 @@
 #include "ui/startup.h"
 
-#include <QScreen>
 #include <QTableWidget>
 
 #include "ui/factor_grid.h"
 #include "ui/messages.h"
+#include "ui/twips.h"
 
 namespace meresszim {
 namespace {
-
-void CentreOnScreen(QWidget& window) {
-  const QRect screen = window.screen()->availableGeometry();
-  window.move(screen.center() - window.rect().center());
-}
 
 void FillFactorGrid(Form1& form, const Module1& module1) {
   QTableWidget& grid = *form.MSFlexGrid1;

@@ -91,7 +91,17 @@ TEST(Measure, WithTheBuiltInExperimentPrintsANoisyReciprocal) {
 TEST(Measure, HelpPrintsTheUsage) {
   const CommandRun run = Measure({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_THAT(run.out, HasSubstr("meresszim measure [--definition FILE] [VALUE...]"));
+  EXPECT_THAT(run.out, HasSubstr("meresszim measure [--definition FÁJL] [ÉRTÉK...]"));
+}
+
+TEST(CommandLine, HelpStatesTheExitStatusesInHungarianPlaceholders) {
+  const CommandRun run = RunCommand({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("2, ha a bemenet hibás"));
+  EXPECT_THAT(run.out, HasSubstr("1, ha a\nbemenet jó, de a munka nem sikerült"));
+  EXPECT_THAT(run.out, HasSubstr("meresszim convert BE KI"));
+  EXPECT_THAT(run.out, HasSubstr("meresszim show FÁJL"));
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("[--definition FILE]")));
 }
 
 struct RefusalCase {
@@ -116,9 +126,9 @@ TEST_P(MeasureRefusalTest, EndsWithStatusTwoAndOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, MeasureRefusalTest,
     ::testing::Values(
-        RefusalCase{"AboveRange", {"240,5"}, "a(z) 1. faktor értéke („240,5”) nincs a 0 és 240"},
-        RefusalCase{"NegativeValueIsNoOption", {"-1"}, "a(z) 1. faktor értéke („-1”)"},
-        RefusalCase{"NoNumberReadAsZero", {"120", "abc"}, "a(z) 2. faktor értéke („abc”)"},
+        RefusalCase{"AboveRange", {"240,5"}, "az x1 faktor értéke („240,5”) nincs a 0 és 240"},
+        RefusalCase{"NegativeValueIsNoOption", {"-1"}, "az x1 faktor értéke („-1”)"},
+        RefusalCase{"NoNumberReadAsZero", {"120", "abc"}, "az x2 faktor értéke („abc”)"},
         RefusalCase{"TooManyValues", {"1", "220", "3", "4"}, "Túl sok érték"},
         RefusalCase{"UnknownOption", {"--fast"}, "Ismeretlen kapcsoló: --fast"},
         RefusalCase{"DefinitionWithoutFile", {"--definition"}, "hiányzik a fájl neve"},
@@ -160,7 +170,7 @@ TEST_F(MeasureDefinitionTest, BadDefinitionIsRefusedNamingTheId) {
   const CommandRun run = Measure({"--definition", DefinitionWith({{"201", "7"}})});
   EXPECT_EQ(run.status, kExitBadInput);
   EXPECT_EQ(run.out, "");
-  EXPECT_THAT(run.err, HasSubstr("a(z) 201 azonosítójú"));
+  EXPECT_THAT(run.err, HasSubstr("a 201 azonosítójú"));
 }
 
 TEST_F(MeasureDefinitionTest, DefinitionOverOneMebibyteIsRefused) {

@@ -114,7 +114,10 @@ const Refusal kRefusals[] = {
      {"--first-column", "0"},
      "--first-column"},
     {"a value out of range", {{"A", "B", "C"}, {{13, 250, 42}, {13, 500, 42}}}, {}, "2. eset x2"},
-    {"a blank value", {{"A", "B", "C"}, {{13, 250, 42}, {-1, 250, 42}}}, {}, "2. eset x1"},
+    {"a blank value",
+     {{"A", "B", "C"}, {{13, 250, 42}, {testing::kBlank, 250, 42}}},
+     {},
+     "2. eset x1"},
     {"a case without a result",
      {{"A", "B", "C"}, {{240, 210, 0}, {13, 250, 42}}},
      {"--definition", kSqrt},
@@ -125,13 +128,7 @@ const Refusal kRefusals[] = {
 
 TEST_P(SeriesCommand, RefusesWithAReasonAndLeavesTheFileAsItWas) {
   for (const Refusal& refusal : kRefusals) {
-    DataTable design = refusal.design;
-    for (auto& values : design.cases) {
-      for (double& x : values) {
-        if (x == -1) x = StaMissingValue();
-      }
-    }
-    const std::string path = Design(design);
+    const std::string path = Design(refusal.design);
     const std::string before = Bytes(path);
     Arguments args = refusal.options;
     args.push_back(path);

@@ -88,10 +88,10 @@ TEST_P(ParseDefinitionRefusalTest, NamesTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadLines, ParseDefinitionRefusalTest,
-    ::testing::Values(BadLineCase{"0=3\nno equals sign\n", "a(z) 2. sor nem „azonosító=szöveg”"},
-                      BadLineCase{"x=3\n", "a(z) 1. sor"}, BadLineCase{"-1=3\n", "a(z) 1. sor"},
-                      BadLineCase{"=3\n", "a(z) 1. sor"},
-                      BadLineCase{"0=3\n# c\n0=4\n", "a(z) 3. sor a(z) 0 azonosítót másodszor"}));
+    ::testing::Values(BadLineCase{"0=3\nno equals sign\n", "a 2. sor nem „azonosító=szöveg”"},
+                      BadLineCase{"x=3\n", "az 1. sor"}, BadLineCase{"-1=3\n", "az 1. sor"},
+                      BadLineCase{"=3\n", "az 1. sor"},
+                      BadLineCase{"0=3\n# c\n0=4\n", "a 3. sor a 0 azonosítót másodszor"}));
 
 struct MalformedCase {
   int id;
@@ -115,44 +115,43 @@ TEST_P(MalformedDefinitionTest, IsRefusedNamingTheId) {
 
 INSTANTIATE_TEST_SUITE_P(
     MissingIds, MalformedDefinitionTest,
-    ::testing::Values(MalformedCase{0, std::nullopt, "hiányzik a(z) 0 azonosítójú"},
-                      MalformedCase{7, std::nullopt, "hiányzik a(z) 7 azonosítójú"},
-                      MalformedCase{15, std::nullopt, "hiányzik a(z) 15 azonosítójú"},
-                      MalformedCase{105, std::nullopt, "hiányzik a(z) 105 azonosítójú"},
-                      MalformedCase{200, std::nullopt, "hiányzik a(z) 200 azonosítójú"},
-                      MalformedCase{204, std::nullopt, "hiányzik a(z) 204 azonosítójú"},
-                      MalformedCase{999, std::nullopt, "hiányzik a(z) 999 azonosítójú"}));
+    ::testing::Values(MalformedCase{0, std::nullopt, "hiányzik a 0 azonosítójú"},
+                      MalformedCase{7, std::nullopt, "hiányzik a 7 azonosítójú"},
+                      MalformedCase{15, std::nullopt, "hiányzik a 15 azonosítójú"},
+                      MalformedCase{105, std::nullopt, "hiányzik a 105 azonosítójú"},
+                      MalformedCase{200, std::nullopt, "hiányzik a 200 azonosítójú"},
+                      MalformedCase{204, std::nullopt, "hiányzik a 204 azonosítójú"},
+                      MalformedCase{999, std::nullopt, "hiányzik a 999 azonosítójú"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotWholeNumbers, MalformedDefinitionTest,
-    ::testing::Values(MalformedCase{0, "3.0", "a(z) 0 azonosítójú bejegyzés („3.0”) nem egész"},
-                      MalformedCase{0, "", "a(z) 0 azonosítójú bejegyzés („”) nem egész"},
-                      MalformedCase{201, "egy", "a(z) 201 azonosítójú bejegyzés („egy”) nem egész"},
-                      MalformedCase{202, "2x", "a(z) 202 azonosítójú"},
-                      MalformedCase{203, "40000", "a(z) 203 azonosítójú"},
-                      MalformedCase{204, "+", "a(z) 204 azonosítójú"},
-                      MalformedCase{203, "+-5", "a(z) 203 azonosítójú bejegyzés („+-5”) nem egész"},
-                      MalformedCase{203, "++5", "a(z) 203 azonosítójú"},
-                      MalformedCase{203, "-+5", "a(z) 203 azonosítójú"},
-                      MalformedCase{203, "--5", "a(z) 203 azonosítójú"},
-                      MalformedCase{203, "+ 5", "a(z) 203 azonosítójú"}));
+    ::testing::Values(MalformedCase{0, "3.0", "a 0 azonosítójú bejegyzés („3.0”) nem egész"},
+                      MalformedCase{0, "", "a 0 azonosítójú bejegyzés („”) nem egész"},
+                      MalformedCase{201, "egy", "a 201 azonosítójú bejegyzés („egy”) nem egész"},
+                      MalformedCase{202, "2x", "a 202 azonosítójú"},
+                      MalformedCase{203, "40000", "a 203 azonosítójú"},
+                      MalformedCase{204, "+", "a 204 azonosítójú"},
+                      MalformedCase{203, "+-5", "a 203 azonosítójú bejegyzés („+-5”) nem egész"},
+                      MalformedCase{203, "++5", "a 203 azonosítójú"},
+                      MalformedCase{203, "-+5", "a 203 azonosítójú"},
+                      MalformedCase{203, "--5", "a 203 azonosítójú"},
+                      MalformedCase{203, "+ 5", "a 203 azonosítójú"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotTruthValues, MalformedDefinitionTest,
     ::testing::Values(MalformedCase{999, "igen",
-                                    "a(z) 999 azonosítójú bejegyzés („igen”) nem logikai"},
-                      MalformedCase{999, "", "a(z) 999 azonosítójú"}));
+                                    "a 999 azonosítójú bejegyzés („igen”) nem logikai"},
+                      MalformedCase{999, "", "a 999 azonosítójú"}));
 
 INSTANTIATE_TEST_SUITE_P(
     OutOfRange, MalformedDefinitionTest,
     ::testing::Values(
-        MalformedCase{0, "0", "a(z) 0 azonosítójú bejegyzés (a faktorok száma) 1 és 19"},
-        MalformedCase{0, "-3", "a(z) 0 azonosítójú"}, MalformedCase{0, "20", "a(z) 0 azonosítójú"},
-        MalformedCase{201, "4", "a(z) 201 azonosítójú bejegyzés (a modell egyik faktora) 1 és 3"},
-        MalformedCase{201, "0", "a(z) 201 azonosítójú"},
-        MalformedCase{202, "-1", "a(z) 202 azonosítójú"},
-        MalformedCase{7, "210", "a(z) 6 és 7 azonosítójú bejegyzés (a(z) 2. faktor"},
-        MalformedCase{12, "0", "a(z) 11 és 12 azonosítójú"}));
+        MalformedCase{0, "0", "a 0 azonosítójú bejegyzés (a faktorok száma) 1 és 19"},
+        MalformedCase{0, "-3", "a 0 azonosítójú"}, MalformedCase{0, "20", "a 0 azonosítójú"},
+        MalformedCase{201, "4", "a 201 azonosítójú bejegyzés (a modell egyik faktora) 1 és 3"},
+        MalformedCase{201, "0", "a 201 azonosítójú"}, MalformedCase{202, "-1", "a 202 azonosítójú"},
+        MalformedCase{7, "210", "a 6 és 7 azonosítójú bejegyzés (az x2 faktor"},
+        MalformedCase{12, "0", "a 11 és 12 azonosítójú"}));
 
 struct AcceptedCase {
   int id;

@@ -119,5 +119,25 @@ TEST(NumberText, ReadsBackThroughParseNumber) {
   }
 }
 
+// The article follows the reading of the number's first word.
+TEST(WithArticle, FollowsTheReadingOfTheNumber) {
+  const std::vector<std::pair<std::int64_t, const char*>> cases = {
+      {0, "a 0"},          {1, "az 1"},
+      {2, "a 2"},          {5, "az 5"},
+      {10, "a 10"},        {15, "a 15"},
+      {50, "az 50"},       {59, "az 59"},
+      {60, "a 60"},        {100, "a 100"},
+      {199, "a 199"},      {500, "az 500"},
+      {599, "az 599"},     {1000, "az 1000"},
+      {1999, "az 1999"},   {2000, "a 2000"},
+      {5000, "az 5000"},   {12000, "a 12000"},
+      {55000, "az 55000"}, {1000000, "az 1000000"},
+      {-5, "a -5"},        {3000000, "a 3000000"},
+  };
+  for (const auto& [number, expected] : cases) EXPECT_EQ(WithArticle(number), expected) << number;
+  EXPECT_EQ(WithArticle(1, true), "Az 1");
+  EXPECT_EQ(WithArticle(3, true), "A 3");
+}
+
 }  // namespace
 }  // namespace meresszim

@@ -13,8 +13,8 @@ namespace meresszim {
 namespace {
 
 using testing::DataTable;
+using testing::kBlank;
 
-constexpr double kBlank = -1.0;  // stands for a blank cell in the tables below
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The built-in experiment: x1 in [0, 240], x2 in [210, 490], x3 in [0, 100].
@@ -27,13 +27,7 @@ struct CheckCase {
 };
 
 DataTable Factors(const std::vector<std::vector<double>>& cases) {
-  DataTable table{{"A", "B", "C"}, cases};
-  for (auto& values : table.cases) {
-    for (double& x : values) {
-      if (x == kBlank) x = StaMissingValue();
-    }
-  }
-  return table;
+  return DataTable{{"A", "B", "C"}, cases};
 }
 
 bool operator==(const BadDesignValue& a, const BadDesignValue& b) {
@@ -121,12 +115,12 @@ TEST_F(DesignCheck, TextInAFactorColumnFailsNamingTheCaseWhileOtherColumnsMayHol
   StaCloseFile(file);
   ASSERT_TRUE(bad);
   EXPECT_TRUE(*bad == (BadDesignValue{2, 2, BadValueKind::Text}));
-  EXPECT_EQ(DescribeBadValue(*bad), "A(z) 2. eset x2 faktorának értéke nem szám: „x”.");
+  EXPECT_EQ(DescribeBadValue(*bad), "A 2. eset x2 faktorának értéke nem szám: „x”.");
 }
 
 TEST(DescribeBadValue, NamesTheCaseAndTheFactor) {
   EXPECT_EQ(DescribeBadValue({12, 3, BadValueKind::Blank}),
-            "A(z) 12. eset x3 faktorának értéke hiányzik.");
+            "A 12. eset x3 faktorának értéke hiányzik.");
 }
 
 }  // namespace

@@ -253,14 +253,14 @@ TEST(Form1Start, RefusedDefinitionIsShownBeforeAnyWindow) {
   FixedRandom random;
   TempFolder folder;
   const auto refused = []() -> Result<Definition> {
-    return Error{"Hibás kísérletleírás: hiányzik a(z) 0 azonosító."};
+    return Error{"Hibás kísérletleírás: hiányzik a 0 azonosító."};
   };
   auto program = Main(refused, WindowServices{&prompts, &random, folder.path().c_str()});
   ASSERT_FALSE(program);
   ASSERT_EQ(prompts.messages().size(), 1u);
   EXPECT_EQ(prompts.messages()[0].title, QStringLiteral("Hibás kísérletleírás"));
   EXPECT_EQ(prompts.messages()[0].text,
-            QStringLiteral("Hibás kísérletleírás: hiányzik a(z) 0 azonosító."));
+            QStringLiteral("Hibás kísérletleírás: hiányzik a 0 azonosító."));
   EXPECT_EQ(prompts.messages()[0].icon, PromptIcon::Warning);
   for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible());
 }

@@ -459,7 +459,7 @@ TEST(SeriesRunInWindow, ACaseWithoutAResultLeavesTheFileAsItWas) {
   window.form().Command6->click();
   ASSERT_EQ(window.prompts().messages().size(), 1u);
   EXPECT_EQ(window.prompts().messages()[0].title, QStringLiteral("Hibás adat"));
-  EXPECT_TRUE(window.LastMessageText().startsWith(QStringLiteral("A(z) 2. eset")));
+  EXPECT_TRUE(window.LastMessageText().startsWith(QStringLiteral("A 2. eset")));
   EXPECT_FALSE(window.module1().FileIsOpen());
   EXPECT_FALSE(window.form().Command6->isEnabled());
   EXPECT_EQ(Bytes(path), before);

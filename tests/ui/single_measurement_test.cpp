@@ -1,6 +1,7 @@
 // "Számol", the result file and the two exit paths.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,21 @@ TEST(ResultFile, TheDataFolderMovesToTheHomeFolderWhenTheProgramsCannotHoldIt) {
   qputenv("HOME", home);
   EXPECT_EQ(chosen.toStdString(), folder.File("Adatok"));
   EXPECT_TRUE(std::filesystem::is_directory(folder / "Adatok"));
+}
+
+TEST(ResultFile, AReadOnlyDataFolderBesideTheProgramSendsItToTheHomeFolder) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "prog/Adatok");
+  std::filesystem::create_directories(folder / "home");
+  std::filesystem::permissions(folder / "prog/Adatok", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(folder.File("home")));
+  const QString chosen = DataFolder(QString::fromStdString(folder.File("prog")));
+  qputenv("HOME", home);
+  std::filesystem::permissions(folder / "prog/Adatok", std::filesystem::perms::owner_all);
+  EXPECT_EQ(chosen.toStdString(), folder.File("home/Adatok"));
 }
 
 TEST(ResultFile, AnInstalledProgramsDataFolderIsInTheUsersDocuments) {
