@@ -14,6 +14,7 @@
 #include "datafile/sta.h"
 #include "model/dot_number.h"
 #include "model/measurement_check.h"
+#include "model/number_text.h"
 #include "model/surface.h"
 #include "series/series_run.h"
 
@@ -61,7 +62,7 @@ Result<CheckOutcome> CheckCases(StaHandle file, ModelState model, std::int16_t f
     double value = 0.0;
     if (!ReadFactorValues(file, k, firstColumn, model) ||
         StaGetData(file, resultVar, k, &value) != 0) {
-      return Error{"A(z) " + std::to_string(k) + ". eset nem olvasható: " + StaLastError()};
+      return Error{WithArticle(k, true) + ". eset nem olvasható: " + StaLastError()};
     }
     if (AllBlank(model, value)) {
       ++outcome.blankCases;

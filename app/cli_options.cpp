@@ -21,9 +21,9 @@ Result<OptionSet> ReadOptions(const Arguments& args, std::vector<std::string_vie
     if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (std::find(names.begin(), names.end(), arg) != names.end()) {
-      if (i + 1 == args.size()) return Error{"A(z) " + arg + " után hiányzik az értéke."};
+      if (i + 1 == args.size()) return Error{"A " + arg + " után hiányzik az értéke."};
       if (!options.values.emplace(arg, args[++i]).second) {
-        return Error{"A(z) " + arg + " kapcsolót csak egyszer lehet megadni."};
+        return Error{"A " + arg + " kapcsolót csak egyszer lehet megadni."};
       }
     } else if (arg.rfind("--", 0) == 0) {
       return Error{"Ismeretlen kapcsoló: " + arg};
@@ -53,7 +53,7 @@ Result<std::optional<long long>> WholeOption(const OptionSet& options, std::stri
   const char* end = text->data() + text->size();
   const auto [stop, error] = std::from_chars(text->data(), end, value);
   if (text->empty() || error != std::errc() || stop != end || value < min || value > max) {
-    return Error{"A(z) " + std::string(name) + " értéke " + std::to_string(min) + " és " +
+    return Error{"A " + std::string(name) + " értéke " + std::to_string(min) + " és " +
                  std::to_string(max) + " közötti egész szám legyen: " + *text};
   }
   return std::optional<long long>(value);

@@ -9,6 +9,7 @@
 #include "app/cli_locale.h"
 #include "app/cli_options.h"
 #include "app/command_line.h"
+#include "model/number_text.h"
 #include "plot/gui_application.h"
 #include "plot/surface_picture.h"
 #include "series/series_run.h"
@@ -73,7 +74,7 @@ Result<std::vector<std::pair<double, double>>> CasePlaces(StaHandle file, ModelS
   for (std::int32_t k = 1; columns && k <= StaGetNCases(file); ++k) {
     if (!ReadFactorValues(file, k, columns.value(), model)) {
       StaCloseFile(file);
-      return Error{"A(z) " + std::to_string(k) + ". eset nem olvasható: " + StaLastError()};
+      return Error{WithArticle(k, true) + ". eset nem olvasható: " + StaLastError()};
     }
     const double a = model.FactorValue[model.FactorA - 1];
     const double b = model.FactorValue[model.FactorB - 1];

@@ -115,7 +115,7 @@ std::optional<int> WriteVariant(const ModelState& base, const std::string& baseN
   auto drawn = DrawVariant(base, seed);
   if (!drawn) return FailCommand(err, drawn.error(), kExitBadInput);
   variant = std::move(drawn).value();
-  const std::string heading = "A(z) " + baseName + " változata, mag: " + std::to_string(seed);
+  const std::string heading = baseName + " változata, mag: " + std::to_string(seed);
   if (auto error = SaveTextFile(path, DefinitionText(variant.state, heading))) {
     return FailCommand(err, *error, kExitFailure);
   }

@@ -67,7 +67,7 @@ Outcome<char> DetectSeparator(std::string_view text) {
 }
 
 Failure RaggedRow(int line, std::size_t found, std::size_t expected) {
-  return NotDataFile(LineText(line) + "ban " + std::to_string(found) + " érték áll " +
+  return NotDataFile(InFileLine(line) + " " + std::to_string(found) + " érték áll " +
                      std::to_string(expected) + " helyett");
 }
 

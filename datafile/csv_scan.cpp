@@ -19,7 +19,7 @@ constexpr std::size_t kMaxNumberLength = 400;
 
 }  // namespace
 
-std::string LineText(int line) { return "a(z) " + std::to_string(line) + ". sor"; }
+std::string InFileLine(int line) { return "a fájl " + std::to_string(line) + ". sorában"; }
 
 Status CsvScanner::Next(std::vector<std::string_view>& fields) {
   fields.clear();
@@ -64,12 +64,12 @@ Status CsvScanner::SkipQuoted() {
                            text_.substr(at_).starts_with('\n') || at_ == text_.size() ||
                            (at_ + 1 == text_.size() && text_[at_] == '\r');
       if (lineEnd || AtSeparator()) return std::nullopt;
-      return NotDataFile(LineText(rowLine_) + "ban hibás az idézőjelezés");
+      return NotDataFile(InFileLine(rowLine_) + " hibás az idézőjelezés");
     } else {
       line_ += c == '\n';
     }
   }
-  return NotDataFile(LineText(rowLine_) + "ban nincs lezárva az idézőjel");
+  return NotDataFile(InFileLine(rowLine_) + " nincs lezárva az idézőjel");
 }
 
 bool IsQuoted(std::string_view field) { return field.size() >= 2 && field.front() == '"'; }

@@ -13,8 +13,8 @@
 
 namespace meresszim::datafile {
 
-// "a(z) N. sor": the line named in a message.
-std::string LineText(int line);
+// "a fájl N. sorában": where in the file a message points.
+std::string InFileLine(int line);
 
 class CsvScanner {
  public:

@@ -36,7 +36,7 @@ namespace {
 // The refusal to save a text cell into a format that cannot hold it.
 Failure TextCellLost(const DataFile& file, std::pair<std::int32_t, std::int32_t> cell) {
   const auto [var, caseNo] = cell;
-  return BadArgument("A(z) " + std::to_string(caseNo) + ". eset " + std::to_string(var) +
+  return BadArgument("A fájl " + std::to_string(caseNo) + ". esetének " + std::to_string(var) +
                      ". változójában („" + file.table().Name(var) + "”) szöveg áll: „" +
                      file.Text(var, caseNo).value_or("") +
                      "”. Ezt a .sta fájl nem tudja tárolni, ezért a fájl nem készült el.");

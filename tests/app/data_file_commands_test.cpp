@@ -70,7 +70,7 @@ TEST(ConvertCommandTest, TextCellsAreNotLostToASta) {
   testing::WriteBytes(folder.File("in.csv"), "A,Megj\n1,\n2,második\n");
   const CommandRun run = RunCommand({"convert", folder.File("in.csv"), folder.File("out.sta")});
   EXPECT_EQ(run.status, 2);
-  EXPECT_THAT(run.err, HasSubstr("2. eset 2. változójában („Megj”) szöveg áll: „második”"));
+  EXPECT_THAT(run.err, HasSubstr("2. esetének 2. változójában („Megj”) szöveg áll: „második”"));
   EXPECT_FALSE(std::filesystem::exists(folder.File("out.sta")));
 }
 
@@ -90,7 +90,7 @@ TEST(ConvertCommandTest, RefusesWithAReasonAndLeavesTheOutputAlone) {
   ExpectRefusal(RunCommand({"convert", folder.File("missing.sta"), folder.File("out.csv")}),
                 "nem létezik");
   ExpectRefusal(RunCommand({"convert", folder.File("bad.csv"), folder.File("out.csv")}),
-                "2. sorban 1 érték áll 2 helyett");
+                "2. sorában 1 érték áll 2 helyett");
   ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("a.sta")}),
                 "ugyanaz a fájl");
   ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), folder.File("no/such/folder.csv")}),

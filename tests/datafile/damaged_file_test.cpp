@@ -209,16 +209,16 @@ TEST_P(BadCsvTest, IsRefusedNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadCsvTest,
     ::testing::Values(
-        CsvCase{"RowTooShort", "A,B\n1,2\n3\n", "3. sorban 1 érték áll 2 helyett"},
-        CsvCase{"RowTooLong", "A,B\n1,2,3\n", "2. sorban 3 érték áll 2 helyett"},
-        CsvCase{"EmptyLineAmongTwoVariables", "A,B\n1,2\n\n3,4\n", "3. sorban 1 érték"},
+        CsvCase{"RowTooShort", "A,B\n1,2\n3\n", "3. sorában 1 érték áll 2 helyett"},
+        CsvCase{"RowTooLong", "A,B\n1,2,3\n", "2. sorában 3 érték áll 2 helyett"},
+        CsvCase{"EmptyLineAmongTwoVariables", "A,B\n1,2\n\n3,4\n", "3. sorában 1 érték"},
         CsvCase{"DecimalCommaUnquotedInCommaFile", "A,B\n1,5,2\n", "3 érték áll 2 helyett"},
         CsvCase{"TwoSeparatorsTwoTables", "A;B,C\n1;2,3\n", "„,” és „;” is elválaszthatja"},
         CsvCase{"TabOrCommaTwoTables", "A\tB,C\n1\t2,3\n", "„,” és tabulátor is"},
         CsvCase{"NeitherUtf8NorWindows1250", "A\n\x81\n", "sem UTF-8, sem Windows-1250"},
         CsvCase{"NulBytes", std::string("A\n1\0\n", 5), "nem szöveges"},
         CsvCase{"UnclosedQuote", "\"A,B\n1\n", "nincs lezárva az idézőjel"},
-        CsvCase{"TextAfterQuote", "\"A\"x,B\n1,2\n", "1. sorban hibás az idézőjelezés"},
+        CsvCase{"TextAfterQuote", "\"A\"x,B\n1,2\n", "1. sorában hibás az idézőjelezés"},
         CsvCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", "üres"}),
     [](const auto& info) { return std::string(info.param.name); });
 
