@@ -1,4 +1,4 @@
-// meresszim variant KI.def [--definition BASE] [--seed N] [--count K]: an experiment of its own
+// meresszim variant KI.def [--definition FÁJL] [--seed N] [--count K]: an experiment of its own
 // for each student or group, drawn from a seed, with the instructor's table beside them.
 
 #include <chrono>
@@ -18,8 +18,8 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim variant KI.def [--definition BASE] [--seed N] [--count K]\n"
-    "A BASE kísérlet (alapértelmezés: a beépített) egy változata a KI.def fájlba: ugyanazok a\n"
+    "Használat: meresszim variant KI.def [--definition FÁJL] [--seed N] [--count K]\n"
+    "A FÁJL kísérlet (alapértelmezés: a beépített) egy változata a KI.def fájlba: ugyanazok a\n"
     "faktorok, tartományok, kezdőértékek, hiba és transzformáció, de a rejtett felület\n"
     "eltolva (a kódolt fél tartomány legfeljebb 25 %-ával) és 0,8–1,25-szörösére nyújtva.\n"
     "--seed N: a véletlenszám-mag (0 és 9223372036854775807 között); ugyanaz a mag ugyanazt\n"

@@ -17,7 +17,7 @@ constexpr std::array kCommands = {
             "surface KI.png|KI.svg [--definition FÁJL] [--points FÁJL [--first-column K]] "
             "[--size WxH]",
             RunSurfaceCommand},
-    Command{"variant", "variant KI.def [--definition BASE] [--seed N] [--count K]",
+    Command{"variant", "variant KI.def [--definition FÁJL] [--seed N] [--count K]",
             RunVariantCommand},
 };
 

@@ -61,12 +61,16 @@ QJsonObject KeyToJson(const RegistryKey& key) {
   return QJsonObject{{QLatin1String("path"), key.path}, {QLatin1String("values"), values}};
 }
 
-// A missing file is an empty hive; a file that cannot be read or parsed gives nothing.
+// A missing file is an empty hive; a file that cannot be read or parsed, or is larger than any
+// hive the help class writes, gives nothing. The size is checked before anything is read.
 std::optional<HiveContent> LoadHive(const QString& path) {
   QFile file(path);
   if (!file.exists()) return HiveContent{};
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return ParseHive(file.readAll());
+  if (file.size() > kMaxHiveBytes) return std::nullopt;
+  QByteArray bytes = file.read(kMaxHiveBytes + 1);
+  if (bytes.size() > kMaxHiveBytes) return std::nullopt;  // grew while it was being read
+  return ParseHive(bytes);
 }
 
 bool SaveHive(const QString& path, const HiveContent& hive) {

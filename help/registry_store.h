@@ -11,8 +11,8 @@
 // writable for this process AND carries a write permission bit. The second condition keeps a
 // write-protected hive read-only for the superuser too, the way rm treats write-protected files.
 // Every change reaches the disk whole (temporary file, then rename) under a lock file, so a
-// crash leaves the old hive or the new one. A hive file that cannot be parsed is never
-// overwritten: writing to it fails, and reading it finds nothing.
+// crash leaves the old hive or the new one. A hive file that cannot be parsed, or is larger than
+// kMaxHiveBytes, is never overwritten: writing to it fails, and reading it finds nothing.
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -41,6 +41,9 @@ struct RegistryKey {
   QJsonArray otherValues;  // values of kinds the help class never reads, kept as they stand
 };
 using HiveContent = std::vector<RegistryKey>;
+
+// A few registered help files take a few kilobytes; a larger file is not read at all.
+inline constexpr qint64 kMaxHiveBytes = 4 * 1024 * 1024;
 
 // The keys of a hive file's bytes; nothing when they are not a hive file.
 std::optional<HiveContent> ParseHive(const QByteArray& bytes);

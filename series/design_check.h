@@ -20,7 +20,7 @@ struct BadDesignValue {
   std::int32_t caseNo = 0;  // 1..c
   std::int16_t factor = 0;  // 1..n
   BadValueKind kind = BadValueKind::OutOfRange;
-  std::string text;  // of a cell that holds text
+  std::string text = {};  // of a cell that holds text
 };
 
 // Checks the open design file whose factor j (1..n) is variable firstFactorColumn + j. A value

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "help/registry_store.h"
 
@@ -76,17 +78,31 @@ TEST_F(RegistryStoreTest, ValueNeedsAnExistingKey) {
   EXPECT_TRUE(store_.Values(Hive::LocalMachine, kKey)->empty());
 }
 
-TEST_F(RegistryStoreTest, DamagedHiveReadsEmptyAndIsNeverOverwritten) {
+// A hive that is damaged, or too large to be one of ours, reads as nothing and is never written.
+class UnreadableHiveTest : public RegistryStoreTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnreadableHiveTest, ReadsEmptyAndIsNeverOverwritten) {
   QDir().mkpath(store_.folder());
   QFile file(store_.HiveFile(Hive::LocalMachine));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("{\"keys\": [{\"path\": 7");
+  const bool oversized = std::string_view(GetParam()) == "Oversized";
+  if (oversized) {
+    // A valid hive padded with blanks past the limit: only its size is wrong.
+    file.write("{\"keys\": []}");
+    file.write(QByteArray(kMaxHiveBytes, ' '));
+  } else {
+    file.write("{\"keys\": [{\"path\": 7");
+  }
   file.close();
-  QByteArray damaged = HiveBytes();
+  QByteArray before = HiveBytes();
   EXPECT_FALSE(store_.Values(Hive::LocalMachine, kKey).has_value());
   EXPECT_FALSE(store_.CreateKey(Hive::LocalMachine, kKey));
-  EXPECT_EQ(HiveBytes(), damaged);
+  EXPECT_EQ(HiveBytes(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hives, UnreadableHiveTest, ::testing::Values("Damaged", "Oversized"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(RegistryStoreTest, ValuesOfOtherKindsArePassedOverAndKept) {
   QDir().mkpath(store_.folder());
