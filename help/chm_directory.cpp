@@ -1,6 +1,8 @@
 #include "help/chm_directory.h"
 
+#include <bit>
 #include <optional>
+#include <vector>
 
 namespace meresszim {
 namespace {
@@ -9,6 +11,8 @@ namespace {
 // gives its chunk size and count, its first listing chunk and its index root.
 constexpr qint64 kFileHeaderBytes = 0x60;
 constexpr qint64 kDirectoryAt = 0x48;
+constexpr qint64 kDirectoryBytesAt = 0x50;
+constexpr qint64 kDataAt = 0x58;  // in headers of version 3
 constexpr qint64 kDirectoryHeaderBytes = 0x54;
 constexpr qint64 kChunkBytesAt = 0x10;
 constexpr qint64 kIndexRootAt = 0x1C;
@@ -17,6 +21,10 @@ constexpr qint64 kChunkCountAt = 0x2C;
 constexpr std::uint64_t kListingHeaderBytes = 0x14;
 constexpr qint64 kNextListingAt = 0x10;
 constexpr qsizetype kIndexHeaderBytes = 8;
+constexpr qint64 kFreeSpaceAt = 4;
+constexpr std::uint64_t kControlLeast = 0x18;
+constexpr std::uint64_t kControlMost = 0x100;  // chmlib refuses the file beyond
+const QByteArray kControlData = QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData");
 constexpr std::int64_t kNoChunk = -1;
 
 struct Directory {
@@ -25,6 +33,7 @@ struct Directory {
   std::uint64_t chunks = 0;
   std::int64_t indexRoot = kNoChunk;
   std::int64_t firstListing = kNoChunk;
+  std::uint64_t dataStart = 0;  // the uncompressed section
 };
 
 std::int64_t ChunkNumber(const QByteArray& bytes, qsizetype at) {
@@ -40,9 +49,15 @@ std::optional<Directory> ReadDirectory(QFile& file) {
     return std::nullopt;
   const QByteArray listing = file.read(kDirectoryHeaderBytes);
   if (listing.size() < kDirectoryHeaderBytes || !listing.startsWith("ITSP")) return std::nullopt;
-  return Directory{at + kDirectoryHeaderBytes, ChmLittleEndian(listing, kChunkBytesAt, 4),
-                   ChmLittleEndian(listing, kChunkCountAt, 4), ChunkNumber(listing, kIndexRootAt),
-                   ChunkNumber(listing, kFirstListingAt)};
+  const std::uint64_t dataStart = ChmLittleEndian(header, 4, 4) >= 3 && header.size() >= kDataAt + 8
+                                      ? ChmLittleEndian(header, kDataAt, 8)
+                                      : at + ChmLittleEndian(header, kDirectoryBytesAt, 8);
+  return Directory{at + kDirectoryHeaderBytes,
+                   ChmLittleEndian(listing, kChunkBytesAt, 4),
+                   ChmLittleEndian(listing, kChunkCountAt, 4),
+                   ChunkNumber(listing, kIndexRootAt),
+                   ChunkNumber(listing, kFirstListingAt),
+                   dataStart};
 }
 
 QByteArray Chunk(QFile& file, const Directory& directory, std::uint64_t number) {
@@ -54,10 +69,11 @@ bool InRange(const Directory& directory, std::int64_t number) {
   return number >= 0 && static_cast<std::uint64_t>(number) < directory.chunks;
 }
 
-// Seven bits a byte, most significant first; nothing when the bytes end first.
+// Seven bits a byte, most significant first, wrapping as chmlib's reading wraps; nothing when
+// the bytes end first.
 std::optional<std::uint64_t> EncodedInteger(const QByteArray& bytes, qsizetype& at, qsizetype end) {
   std::uint64_t value = 0;
-  for (int count = 0; at < end && count < 10; ++count) {
+  while (at < end) {
     const auto byte = static_cast<std::uint8_t>(bytes[at++]);
     value = value << 7 | (byte & 0x7F);
     if (byte < 0x80) return value;
@@ -93,6 +109,67 @@ bool ListingChainEnds(QFile& file, const Directory& directory) {
   return true;
 }
 
+struct ListingEntry {
+  QByteArray name;
+  std::uint64_t section = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+// The entries of a listing chunk as chmlib reads them when it looks a name up: each starts
+// before the chunk's free space, its name is compared up to its first NUL.
+std::vector<ListingEntry> ListingEntries(const QByteArray& chunk) {
+  std::vector<ListingEntry> entries;
+  const auto freeSpace = static_cast<qsizetype>(ChmLittleEndian(chunk, kFreeSpaceAt, 4));
+  const qsizetype end = chunk.size() - freeSpace;
+  for (auto at = static_cast<qsizetype>(kListingHeaderBytes); at < end;) {
+    std::optional<std::uint64_t> nameBytes = EncodedInteger(chunk, at, chunk.size());
+    if (!nameBytes || *nameBytes > static_cast<std::uint64_t>(chunk.size() - at)) break;
+    ListingEntry entry;
+    entry.name = chunk.mid(at, static_cast<qsizetype>(*nameBytes));
+    entry.name.truncate(entry.name.indexOf('\0') < 0 ? entry.name.size()
+                                                     : entry.name.indexOf('\0'));
+    at += static_cast<qsizetype>(*nameBytes);
+    std::optional<std::uint64_t> section = EncodedInteger(chunk, at, chunk.size());
+    std::optional<std::uint64_t> offset = EncodedInteger(chunk, at, chunk.size());
+    std::optional<std::uint64_t> length = EncodedInteger(chunk, at, chunk.size());
+    if (!section || !offset || !length) break;
+    entry.section = *section;
+    entry.offset = *offset;
+    entry.length = *length;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// chmlib reads the compression's control data on opening a file and divides by its window
+// even when it finds the data unusable, so every entry of that name in any listing chunk (the
+// index may lead chmlib to any of them) is to be whole in the file and usable.
+bool ControlEntrySound(QFile& file, const Directory& directory, const ListingEntry& entry) {
+  if (entry.section != 0 || entry.length < kControlLeast || entry.length > kControlMost ||
+      entry.offset > static_cast<std::uint64_t>(file.size()) ||
+      directory.dataStart > static_cast<std::uint64_t>(file.size()) - entry.offset ||
+      !file.seek(static_cast<qint64>(directory.dataStart + entry.offset)))
+    return false;
+  const QByteArray control = file.read(static_cast<qint64>(entry.length));
+  return control.size() == static_cast<qsizetype>(entry.length) &&
+         ChmCompressionWindow(control).has_value();
+}
+
+bool ControlDataSound(QFile& file, const Directory& directory) {
+  for (std::uint64_t number = 0; number < directory.chunks; ++number) {
+    const QByteArray chunk = Chunk(file, directory, number);
+    if (!chunk.startsWith("PMGL") || chunk.size() < static_cast<qsizetype>(kListingHeaderBytes))
+      continue;
+    for (const ListingEntry& entry : ListingEntries(chunk)) {
+      if (entry.name.compare(kControlData, Qt::CaseInsensitive) == 0 &&
+          !ControlEntrySound(file, directory, entry))
+        return false;
+    }
+  }
+  return true;
+}
+
 bool IndexSound(QFile& file, const Directory& directory) {
   if (directory.indexRoot != kNoChunk && !InRange(directory, directory.indexRoot)) return false;
   for (std::uint64_t number = 0; number < directory.chunks; ++number) {
@@ -122,7 +199,26 @@ ChmDirectoryFault CheckChmDirectory(QFile& file) {
     return ChmDirectoryFault::TooManyChunks;
   if (!ListingChainEnds(file, *directory) || !IndexSound(file, *directory))
     return ChmDirectoryFault::Damaged;
+  if (!ControlDataSound(file, *directory)) return ChmDirectoryFault::Compression;
   return ChmDirectoryFault::None;
+}
+
+std::optional<std::uint32_t> ChmCompressionWindow(const QByteArray& control) {
+  if (control.size() < static_cast<qsizetype>(kControlLeast) || control.mid(4, 4) != "LZXC")
+    return std::nullopt;
+  auto interval = static_cast<std::uint32_t>(ChmLittleEndian(control, 0xC, 4));
+  auto window = static_cast<std::uint32_t>(ChmLittleEndian(control, 0x10, 4));
+  if (ChmLittleEndian(control, 8, 4) == 2) {  // counted in 32 KiB units
+    interval *= 0x8000;
+    window *= 0x8000;
+  }
+  const bool windowAllowed =
+      std::has_single_bit(window) && window >= 1u << 15 && window <= 1u << 21;
+  if (!windowAllowed || interval == 0 || interval % (window / 2) != 0) return std::nullopt;
+  // Blocks between resets, reckoned as chmlib reckons them (32-bit, wrapping).
+  const auto windowsPerReset = static_cast<std::uint32_t>(ChmLittleEndian(control, 0x14, 4));
+  if (interval / (window / 2) * windowsPerReset == 0) return std::nullopt;
+  return window;
 }
 
 }  // namespace meresszim

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <cstdint>
+#include <optional>
 
 namespace meresszim {
 
@@ -13,9 +14,14 @@ enum class ChmDirectoryFault {
   None,           // sound, or no directory at all (chmlib refuses such a file itself)
   TooManyChunks,  // more chunks claimed than the file could hold
   Damaged,        // a chunk number out of range, a chain that loops, an index that climbs
+  Compression,    // compression control data that chmlib would divide by on opening the file
 };
 
 ChmDirectoryFault CheckChmDirectory(QFile& file);
+
+// The window of the compressed section's control data, when chmlib can decompress with it: a
+// window of 2^15 to 2^21 bytes, an interval of whole half-windows, some blocks between resets.
+std::optional<std::uint32_t> ChmCompressionWindow(const QByteArray& control);
 
 // The little-endian number of width bytes at an offset of bytes that hold it.
 std::uint64_t ChmLittleEndian(const QByteArray& bytes, qsizetype at, int width);

@@ -6,13 +6,14 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "help/chm_directory.h"
 
 namespace meresszim {
 namespace {
+
+const QString kCompressionFault = QStringLiteral("A súgófájl sérült: a tömörítése nem olvasható");
 
 // The NUL-ended text at an offset, ended at the latest by end, read as UTF-8.
 QString TextAt(const QByteArray& bytes, qsizetype at, qsizetype end) {
@@ -49,11 +50,9 @@ std::optional<QByteArray> StoredHeader(chmFile* handle, const QByteArray& name, 
   return header;
 }
 
-// chmlib decompresses with the window size and reset interval of the compressed section's
-// control data and the block size of its reset table, and fails hard (a null decompressor, a
-// division by zero, buffers of the block size however large) on values the format does not
-// allow: a window of 2^15 to 2^21 bytes, an interval of whole half-windows, some blocks between
-// resets, blocks of some size that fits in the window. A file without a compressed section passes.
+// chmlib decompresses with the window of the compressed section's control data and the block
+// size of its reset table, and allocates buffers of the block size however large: blocks of
+// some size that fits in the window. A file without a compressed section passes.
 bool DecompressionSound(chmFile* handle) {
   const QByteArray kControl = QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData");
   if (!Resolve(handle, kControl)) return true;
@@ -63,21 +62,22 @@ bool DecompressionSound(chmFile* handle) {
       QByteArrayLiteral("::DataSpace/Storage/MSCompressed/Transform/"
                         "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable"),
       0x28);
-  if (!control || control->mid(4, 4) != "LZXC" || !resets) return false;
-  auto interval = static_cast<std::uint32_t>(ChmLittleEndian(*control, 0xC, 4));
-  auto window = static_cast<std::uint32_t>(ChmLittleEndian(*control, 0x10, 4));
-  if (ChmLittleEndian(*control, 8, 4) == 2) {  // counted in 32 KiB units
-    interval *= 0x8000;
-    window *= 0x8000;
-  }
-  const bool windowAllowed =
-      std::has_single_bit(window) && window >= 1u << 15 && window <= 1u << 21;
-  if (!windowAllowed || interval == 0 || interval % (window / 2) != 0) return false;
-  // Blocks between resets, reckoned as chmlib reckons them (32-bit, wrapping).
-  const auto windowsPerReset = static_cast<std::uint32_t>(ChmLittleEndian(*control, 0x14, 4));
-  const std::uint32_t resetBlocks = interval / (window / 2) * windowsPerReset;
+  if (!control || !resets) return false;
+  const std::optional<std::uint32_t> window = ChmCompressionWindow(*control);
   const std::uint64_t blockBytes = ChmLittleEndian(*resets, 0x20, 8);
-  return resetBlocks != 0 && blockBytes != 0 && blockBytes <= window;
+  return window && blockBytes != 0 && blockBytes <= *window;
+}
+
+QString FaultText(ChmDirectoryFault fault) {
+  switch (fault) {
+    case ChmDirectoryFault::TooManyChunks:
+      return QStringLiteral(
+          "A súgófájl sérült: a könyvtára több bejegyzést jelez, mint amennyi elfér benne");
+    case ChmDirectoryFault::Compression:
+      return kCompressionFault;
+    default:
+      return QStringLiteral("A súgófájl sérült: a könyvtára hibás");
+  }
 }
 
 }  // namespace
@@ -90,11 +90,7 @@ std::unique_ptr<ChmFile> ChmFile::Open(const QString& path, QString* reason) {
                                       : ChmDirectoryFault::None;
   if (fault != ChmDirectoryFault::None) {
     if (reason) {
-      *reason = fault == ChmDirectoryFault::TooManyChunks
-                    ? QStringLiteral(
-                          "A súgófájl sérült: a könyvtára több bejegyzést jelez, "
-                          "mint amennyi elfér benne")
-                    : QStringLiteral("A súgófájl sérült: a könyvtára hibás");
+      *reason = FaultText(fault);
     }
     return nullptr;
   }
@@ -102,7 +98,7 @@ std::unique_ptr<ChmFile> ChmFile::Open(const QString& path, QString* reason) {
   if (handle == nullptr) return nullptr;
   if (!DecompressionSound(handle)) {
     chm_close(handle);
-    if (reason) *reason = QStringLiteral("A súgófájl sérült: a tömörítése nem olvasható");
+    if (reason) *reason = kCompressionFault;
     return nullptr;
   }
   return std::unique_ptr<ChmFile>(new ChmFile(handle, path));

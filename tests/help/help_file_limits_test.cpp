@@ -105,13 +105,14 @@ TEST_F(HelpFileLimitsTest, DirectoryThatLoopsOrPointsOutsideIsRefused) {
   }
 }
 
-// The compressed section's control data (a window of 64 KiB, reset every 64 KiB) and a reset
-// table of blockBytes blocks that lists the addresses of blocks blocks.
-ChmImage CompressedSection(std::uint64_t blockBytes, int blocks) {
+// The compressed section: its control data (a window of windowUnits × 32 KiB, reset every
+// 64 KiB), a reset table of blockBytes blocks that lists the addresses of blocks blocks, and
+// content (none).
+ChmImage CompressedSection(std::uint32_t windowUnits, std::uint64_t blockBytes, int blocks) {
   QByteArray control;
   PutLittleEndian(control, 6, 4);
   control.append("LZXC");
-  for (std::uint32_t field : {2, 2, 2, 1, 0, 0}) PutLittleEndian(control, field, 4);
+  for (std::uint32_t field : {2u, 2u, windowUnits, 1u, 0u, 0u}) PutLittleEndian(control, field, 4);
   QByteArray resets;
   for (std::uint32_t field : {2u, static_cast<std::uint32_t>(blocks), 8u, 0x28u}) {
     PutLittleEndian(resets, field, 4);
@@ -121,25 +122,29 @@ ChmImage CompressedSection(std::uint64_t blockBytes, int blocks) {
   }
   for (int block = 0; block < blocks; ++block) PutLittleEndian(resets, 0, 8);
   return {{{QStringLiteral("::DataSpace/Storage/MSCompressed/ControlData"), control},
+           {QStringLiteral("::DataSpace/Storage/MSCompressed/Content"), QByteArray(8, '\0')},
            {QStringLiteral("::DataSpace/Storage/MSCompressed/Transform/"
                            "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable"),
             resets},
            {QStringLiteral("/a.htm"), kTopic}}};
 }
 
-TEST_F(HelpFileLimitsTest, CompressionBlocksLargerThanTheWindowAreRefused) {
+TEST_F(HelpFileLimitsTest, CompressionChmlibCannotUseIsRefusedBeforeItReadsIt) {
   struct Case {
+    std::uint32_t windowUnits;
     std::uint64_t blockBytes;
     int blocks;
     bool opens;
   };
   // 0x346535449: the eight bytes a damaged file's reset table shared with the file header.
-  for (Case c : {Case{0x8000, 1, true}, Case{0x8000, 1000, true}, Case{0x10000, 1, true},
-                 Case{0, 1, false}, Case{0x10001, 1, false}, Case{0x346535449, 1, false}}) {
+  // Windows of 0 and 2^17 units (2^32 bytes, 0 in chmlib's 32 bits) make it divide by zero.
+  for (Case c : {Case{2, 0x8000, 1, true}, Case{2, 0x8000, 1000, true}, Case{2, 0x10000, 1, true},
+                 Case{2, 0, 1, false}, Case{2, 0x10001, 1, false}, Case{2, 0x346535449, 1, false},
+                 Case{0, 0x8000, 1, false}, Case{1u << 17, 0x8000, 1, false}}) {
     QString reason;
     std::unique_ptr<ChmFile> file =
-        ChmFile::Open(Write(CompressedSection(c.blockBytes, c.blocks)), &reason);
-    EXPECT_EQ(file != nullptr, c.opens) << c.blockBytes << " " << c.blocks;
+        ChmFile::Open(Write(CompressedSection(c.windowUnits, c.blockBytes, c.blocks)), &reason);
+    EXPECT_EQ(file != nullptr, c.opens) << c.windowUnits << " " << c.blockBytes << " " << c.blocks;
     EXPECT_EQ(reason, c.opens ? QString()
                               : QStringLiteral("A súgófájl sérült: a tömörítése nem olvasható"));
   }
