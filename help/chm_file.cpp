@@ -37,35 +37,64 @@ std::optional<chmUnitInfo> Resolve(chmFile* handle, const QByteArray& name) {
   return unit;
 }
 
-// The first bytes of an object of the uncompressed section; nothing when it is missing,
-// compressed or shorter.
-std::optional<QByteArray> StoredHeader(chmFile* handle, const QByteArray& name, qint64 bytes) {
+// A whole object of the uncompressed section; nothing when it is missing, compressed, shorter
+// than least or larger than any object is read.
+std::optional<QByteArray> StoredObject(chmFile* handle, const QByteArray& name, qint64 least) {
   std::optional<chmUnitInfo> unit = Resolve(handle, name);
-  if (!unit || unit->space != CHM_UNCOMPRESSED || unit->length < static_cast<LONGUINT64>(bytes))
+  if (!unit || unit->space != CHM_UNCOMPRESSED || unit->length < static_cast<LONGUINT64>(least) ||
+      unit->length > static_cast<LONGUINT64>(ChmFile::kMaxObjectBytes))
     return std::nullopt;
-  QByteArray header(static_cast<qsizetype>(bytes), '\0');
-  if (chm_retrieve_object(handle, &*unit, reinterpret_cast<unsigned char*>(header.data()), 0,
-                          bytes) != bytes)
+  const auto length = static_cast<qsizetype>(unit->length);
+  QByteArray bytes(length, '\0');
+  if (chm_retrieve_object(handle, &*unit, reinterpret_cast<unsigned char*>(bytes.data()), 0,
+                          length) != length)
     return std::nullopt;
-  return header;
+  return bytes;
 }
 
-// chmlib decompresses with the window of the compressed section's control data and the block
-// size of its reset table, and allocates buffers of the block size however large: blocks of
-// some size that fits in the window. A file without a compressed section passes.
-bool DecompressionSound(chmFile* handle) {
+// The compressed blocks of a reset table all of whose blocks chmlib can read: its block size
+// fits in the window (chmlib allocates buffers of that size, however large), it lists the start
+// of every block, and no block is longer compressed than chmlib's buffer of the block size and
+// 6 KiB (it reads a block into that buffer without a check).
+std::optional<std::uint64_t> ReadableBlocks(const QByteArray& resets, std::uint32_t window) {
+  constexpr qsizetype kHeaderBytes = 0x28;
+  constexpr std::int64_t kSlack = 6144;
+  const std::uint64_t blocks = ChmLittleEndian(resets, 4, 4);
+  const std::uint64_t tableAt = ChmLittleEndian(resets, 0xC, 4);
+  const auto compressedBytes = static_cast<std::int64_t>(ChmLittleEndian(resets, 0x18, 8));
+  const std::uint64_t blockBytes = ChmLittleEndian(resets, 0x20, 8);
+  if (blockBytes == 0 || blockBytes > window || tableAt < kHeaderBytes ||
+      tableAt > static_cast<std::uint64_t>(resets.size()) ||
+      blocks > (static_cast<std::uint64_t>(resets.size()) - tableAt) / 8)
+    return std::nullopt;
+  for (std::uint64_t block = 0; block < blocks; ++block) {
+    const auto at = static_cast<qsizetype>(tableAt + 8 * block);
+    const auto start = static_cast<std::int64_t>(ChmLittleEndian(resets, at, 8));
+    const auto end = block + 1 < blocks
+                         ? static_cast<std::int64_t>(ChmLittleEndian(resets, at + 8, 8))
+                         : compressedBytes;
+    if (end < start || end - start > static_cast<std::int64_t>(blockBytes) + kSlack)
+      return std::nullopt;
+  }
+  return blocks * blockBytes;
+}
+
+// How far into the compressed section chmlib can decompress: nothing when it cannot decompress
+// with the window of the control data and the blocks of the reset table; none of it in a file
+// without a compressed section.
+std::optional<std::uint64_t> DecompressibleBytes(chmFile* handle) {
   const QByteArray kControl = QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData");
-  if (!Resolve(handle, kControl)) return true;
-  std::optional<QByteArray> control = StoredHeader(handle, kControl, 0x18);
-  std::optional<QByteArray> resets = StoredHeader(
+  if (!Resolve(handle, kControl)) return 0;
+  std::optional<QByteArray> control = StoredObject(handle, kControl, 0x18);
+  std::optional<QByteArray> resets = StoredObject(
       handle,
       QByteArrayLiteral("::DataSpace/Storage/MSCompressed/Transform/"
                         "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable"),
       0x28);
-  if (!control || !resets) return false;
+  if (!control || !resets) return std::nullopt;
   const std::optional<std::uint32_t> window = ChmCompressionWindow(*control);
-  const std::uint64_t blockBytes = ChmLittleEndian(*resets, 0x20, 8);
-  return window && blockBytes != 0 && blockBytes <= *window;
+  if (!window) return std::nullopt;
+  return ReadableBlocks(*resets, *window);
 }
 
 QString FaultText(ChmDirectoryFault fault) {
@@ -96,15 +125,17 @@ std::unique_ptr<ChmFile> ChmFile::Open(const QString& path, QString* reason) {
   }
   chmFile* handle = chm_open(QFile::encodeName(path).constData());
   if (handle == nullptr) return nullptr;
-  if (!DecompressionSound(handle)) {
+  const std::optional<std::uint64_t> decompressible = DecompressibleBytes(handle);
+  if (!decompressible) {
     chm_close(handle);
     if (reason) *reason = kCompressionFault;
     return nullptr;
   }
-  return std::unique_ptr<ChmFile>(new ChmFile(handle, path));
+  return std::unique_ptr<ChmFile>(new ChmFile(handle, path, *decompressible));
 }
 
-ChmFile::ChmFile(chmFile* handle, QString path) : handle_(handle), path_(std::move(path)) {
+ChmFile::ChmFile(chmFile* handle, QString path, std::uint64_t decompressibleBytes)
+    : handle_(handle), path_(std::move(path)), decompressibleBytes_(decompressibleBytes) {
   chm_enumerate(handle_, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectObject, &objects_);
   ReadSystemRecords();
   if (contentsFile_.isEmpty()) contentsFile_ = FirstObjectEndingWith(QStringLiteral(".hhc"));
@@ -132,6 +163,10 @@ std::optional<qint64> ChmFile::Length(const QString& objectPath) const {
 std::optional<QByteArray> ChmFile::Read(const QString& objectPath) const {
   std::optional<chmUnitInfo> found = Resolve(handle_, ObjectPath(objectPath).toUtf8());
   if (!found || found->length > static_cast<LONGUINT64>(kMaxObjectBytes)) return std::nullopt;
+  // Beyond the blocks of the reset table chmlib would take block starts from anywhere.
+  if (found->space == CHM_COMPRESSED &&
+      (found->start > decompressibleBytes_ || found->length > decompressibleBytes_ - found->start))
+    return std::nullopt;
   chmUnitInfo unit = *found;
   QByteArray bytes(static_cast<qsizetype>(unit.length), '\0');
   LONGINT64 read =

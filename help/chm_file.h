@@ -49,12 +49,14 @@ class ChmFile {
   static QString ObjectPath(const QString& path);
 
  private:
-  ChmFile(chmFile* handle, QString path);
+  ChmFile(chmFile* handle, QString path, std::uint64_t decompressibleBytes);
   void ReadSystemRecords();
   QString FirstObjectEndingWith(const QString& extension) const;
 
   chmFile* handle_;
   QString path_;
+  // How far into the compressed section objects can be read.
+  std::uint64_t decompressibleBytes_;
   QString title_;
   QString defaultTopic_;
   QString contentsFile_;

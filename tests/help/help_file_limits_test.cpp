@@ -105,10 +105,17 @@ TEST_F(HelpFileLimitsTest, DirectoryThatLoopsOrPointsOutsideIsRefused) {
   }
 }
 
-// The compressed section: its control data (a window of windowUnits × 32 KiB, reset every
-// 64 KiB), a reset table of blockBytes blocks that lists the addresses of blocks blocks, and
-// content (none).
-ChmImage CompressedSection(std::uint32_t windowUnits, std::uint64_t blockBytes, int blocks) {
+struct Compression {
+  std::uint32_t windowUnits = 2;  // × 32 KiB
+  std::uint64_t blockBytes = 0x8000;
+  int blocks = 1;
+  std::uint64_t compressedBytes = 0;  // the blocks start at 0
+};
+
+// The compressed section: its control data (reset every 64 KiB), a reset table that lists the
+// starts of its blocks, and content (none).
+ChmImage CompressedSection(const Compression& compression) {
+  const auto [windowUnits, blockBytes, blocks, compressedBytes] = compression;
   QByteArray control;
   PutLittleEndian(control, 6, 4);
   control.append("LZXC");
@@ -117,7 +124,7 @@ ChmImage CompressedSection(std::uint32_t windowUnits, std::uint64_t blockBytes, 
   for (std::uint32_t field : {2u, static_cast<std::uint32_t>(blocks), 8u, 0x28u}) {
     PutLittleEndian(resets, field, 4);
   }
-  for (std::uint64_t field : {blockBytes * blocks, std::uint64_t{0}, blockBytes}) {
+  for (std::uint64_t field : {blockBytes * blocks, compressedBytes, blockBytes}) {
     PutLittleEndian(resets, field, 8);
   }
   for (int block = 0; block < blocks; ++block) PutLittleEndian(resets, 0, 8);
@@ -130,23 +137,30 @@ ChmImage CompressedSection(std::uint32_t windowUnits, std::uint64_t blockBytes, 
 }
 
 TEST_F(HelpFileLimitsTest, CompressionChmlibCannotUseIsRefusedBeforeItReadsIt) {
-  struct Case {
-    std::uint32_t windowUnits;
-    std::uint64_t blockBytes;
-    int blocks;
-    bool opens;
-  };
   // 0x346535449: the eight bytes a damaged file's reset table shared with the file header.
   // Windows of 0 and 2^17 units (2^32 bytes, 0 in chmlib's 32 bits) make it divide by zero.
-  for (Case c : {Case{2, 0x8000, 1, true}, Case{2, 0x8000, 1000, true}, Case{2, 0x10000, 1, true},
-                 Case{2, 0, 1, false}, Case{2, 0x10001, 1, false}, Case{2, 0x346535449, 1, false},
-                 Case{0, 0x8000, 1, false}, Case{1u << 17, 0x8000, 1, false}}) {
+  // chmlib reads a block into a buffer of the block size and 6 KiB.
+  const std::pair<Compression, bool> cases[] = {
+      {{}, true},
+      {{.blocks = 1000}, true},
+      {{.blockBytes = 0x10000}, true},
+      {{.compressedBytes = 0x8000 + 6144}, true},
+      {{.blockBytes = 0}, false},
+      {{.blockBytes = 0x10001}, false},
+      {{.blockBytes = 0x346535449}, false},
+      {{.windowUnits = 0}, false},
+      {{.windowUnits = 1u << 17}, false},
+      {{.blockBytes = 128, .compressedBytes = 8488}, false},
+      {{.compressedBytes = 0x8000 + 6145}, false},
+  };
+  for (const auto& [compression, opens] : cases) {
     QString reason;
-    std::unique_ptr<ChmFile> file =
-        ChmFile::Open(Write(CompressedSection(c.windowUnits, c.blockBytes, c.blocks)), &reason);
-    EXPECT_EQ(file != nullptr, c.opens) << c.windowUnits << " " << c.blockBytes << " " << c.blocks;
-    EXPECT_EQ(reason, c.opens ? QString()
-                              : QStringLiteral("A súgófájl sérült: a tömörítése nem olvasható"));
+    std::unique_ptr<ChmFile> file = ChmFile::Open(Write(CompressedSection(compression)), &reason);
+    EXPECT_EQ(file != nullptr, opens)
+        << compression.windowUnits << " " << compression.blockBytes << " " << compression.blocks
+        << " " << compression.compressedBytes;
+    EXPECT_EQ(reason,
+              opens ? QString() : QStringLiteral("A súgófájl sérült: a tömörítése nem olvasható"));
   }
 }
 
