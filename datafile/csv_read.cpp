@@ -20,14 +20,19 @@ std::string SeparatorName(char separator) {
   return separator == '\t' ? "tabulátor" : std::string("„") + separator + "”";
 }
 
-// The number of fields of the next row split at `separator`, or 0 when its quotes do not allow
-// it: no tool leaves a quote inside a field that it has not quoted.
-std::size_t FieldCount(CsvScanner& scanner, std::vector<std::string_view>& fields) {
-  if (scanner.AtEnd() || scanner.Next(fields)) return 0;
+// The number of fields, or 0 when a quote stands inside a field that is not quoted: no tool
+// leaves one there.
+std::size_t FieldCount(const std::vector<std::string_view>& fields) {
   const bool strayQuote = std::any_of(fields.begin(), fields.end(), [](std::string_view field) {
     return !IsQuoted(field) && field.find('"') != std::string_view::npos;
   });
   return strayQuote ? 0 : fields.size();
+}
+
+// The same for the next row split at the scanner's separator; 0 also when its quotes are torn.
+std::size_t FieldCount(CsvScanner& scanner, std::vector<std::string_view>& fields) {
+  if (scanner.AtEnd() || scanner.Next(fields)) return 0;
+  return FieldCount(fields);
 }
 
 // Whether the first rows after the header have `count` fields each when split at `separator`.
@@ -41,6 +46,20 @@ bool RowsAgree(std::string_view text, char separator, std::size_t count) {
   return true;
 }
 
+// A file of one column, unless a quote stands inside a field that is not quoted: then the header
+// or a row is torn, and a line end added on a rewrite could make it read as several columns.
+Outcome<char> OneColumn(std::string_view text) {
+  CsvScanner scanner(text, kNoSeparator);
+  std::vector<std::string_view> fields;
+  for (int row = 0; row <= kSampleRows && !scanner.AtEnd(); ++row) {
+    if (Status torn = scanner.Next(fields)) return *torn;
+    if (FieldCount(fields) == 0) {
+      return NotDataFile(InFileLine(scanner.line()) + " hibás az idézőjelezés");
+    }
+  }
+  return kNoSeparator;
+}
+
 // The separator that splits the header and the first rows into the same number of fields; none
 // when the header is one field whatever splits it.
 Outcome<char> DetectSeparator(std::string_view text) {
@@ -51,7 +70,7 @@ Outcome<char> DetectSeparator(std::string_view text) {
     const std::size_t count = FieldCount(scanner, fields);
     if (count >= 2) splitting.emplace_back(separator, count);
   }
-  if (splitting.empty()) return kNoSeparator;
+  if (splitting.empty()) return OneColumn(text);
   if (splitting.size() == 1) return splitting.front().first;
   std::vector<char> agreeing;
   for (const auto& [separator, count] : splitting) {

@@ -219,6 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"NulBytes", std::string("A\n1\0\n", 5), "nem szöveges"},
         CsvCase{"UnclosedQuote", "\"A,B\n1\n", "nincs lezárva az idézőjel"},
         CsvCase{"TextAfterQuote", "\"A\"x,B\n1,2\n", "1. sorában hibás az idézőjelezés"},
+        // One column whose quotes would split it into two once a line end follows them.
+        CsvCase{"OneColumnWithAStrayQuote", "\b\r,\"a,b\"\"c\"\r\r",
+                "1. sorában hibás az idézőjelezés"},
+        CsvCase{"OneColumnRowWithAStrayQuote", "A\n1\nx\"y\n", "3. sorában hibás az idézőjelezés"},
         CsvCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", "üres"}),
     [](const auto& info) { return std::string(info.param.name); });
 
