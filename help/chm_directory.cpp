@@ -24,7 +24,6 @@ constexpr qsizetype kIndexHeaderBytes = 8;
 constexpr qint64 kFreeSpaceAt = 4;
 constexpr std::uint64_t kControlLeast = 0x18;
 constexpr std::uint64_t kControlMost = 0x100;  // chmlib refuses the file beyond
-const QByteArray kControlData = QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData");
 constexpr std::int64_t kNoChunk = -1;
 
 struct Directory {
@@ -142,9 +141,7 @@ std::vector<ListingEntry> ListingEntries(const QByteArray& chunk) {
   return entries;
 }
 
-// chmlib reads the compression's control data on opening a file and divides by its window
-// even when it finds the data unusable, so every entry of that name in any listing chunk (the
-// index may lead chmlib to any of them) is to be whole in the file and usable.
+// The compression's control data, whole in the file and usable.
 bool ControlEntrySound(QFile& file, const Directory& directory, const ListingEntry& entry) {
   if (entry.section != 0 || entry.length < kControlLeast || entry.length > kControlMost ||
       entry.offset > static_cast<std::uint64_t>(file.size()) ||
@@ -156,15 +153,25 @@ bool ControlEntrySound(QFile& file, const Directory& directory, const ListingEnt
          ChmCompressionWindow(control).has_value();
 }
 
-bool ControlDataSound(QFile& file, const Directory& directory) {
+// chmlib reads the compression's reset table and control data on opening a file, through its
+// decompressor (not yet set up) when they are in neither section, and divides by the control
+// data's window even when it finds that unusable. So every entry of either name in any listing
+// chunk (the index may lead chmlib to any of them) is to be stored uncompressed, the control
+// data usable.
+bool CompressionEntrySound(QFile& file, const Directory& directory, const ListingEntry& entry) {
+  if (entry.name.compare(kChmResetTable, Qt::CaseInsensitive) == 0) return entry.section == 0;
+  if (entry.name.compare(kChmControlData, Qt::CaseInsensitive) == 0)
+    return ControlEntrySound(file, directory, entry);
+  return true;
+}
+
+bool CompressionEntriesSound(QFile& file, const Directory& directory) {
   for (std::uint64_t number = 0; number < directory.chunks; ++number) {
     const QByteArray chunk = Chunk(file, directory, number);
     if (!chunk.startsWith("PMGL") || chunk.size() < static_cast<qsizetype>(kListingHeaderBytes))
       continue;
     for (const ListingEntry& entry : ListingEntries(chunk)) {
-      if (entry.name.compare(kControlData, Qt::CaseInsensitive) == 0 &&
-          !ControlEntrySound(file, directory, entry))
-        return false;
+      if (!CompressionEntrySound(file, directory, entry)) return false;
     }
   }
   return true;
@@ -199,7 +206,7 @@ ChmDirectoryFault CheckChmDirectory(QFile& file) {
     return ChmDirectoryFault::TooManyChunks;
   if (!ListingChainEnds(file, *directory) || !IndexSound(file, *directory))
     return ChmDirectoryFault::Damaged;
-  if (!ControlDataSound(file, *directory)) return ChmDirectoryFault::Compression;
+  if (!CompressionEntriesSound(file, *directory)) return ChmDirectoryFault::Compression;
   return ChmDirectoryFault::None;
 }
 

@@ -14,10 +14,16 @@ enum class ChmDirectoryFault {
   None,           // sound, or no directory at all (chmlib refuses such a file itself)
   TooManyChunks,  // more chunks claimed than the file could hold
   Damaged,        // a chunk number out of range, a chain that loops, an index that climbs
-  Compression,    // compression control data that chmlib would divide by on opening the file
+  Compression,    // compression data that chmlib would divide by zero with on opening the file
 };
 
 ChmDirectoryFault CheckChmDirectory(QFile& file);
+
+// The objects that describe the compressed section.
+inline constexpr char kChmControlData[] = "::DataSpace/Storage/MSCompressed/ControlData";
+inline constexpr char kChmResetTable[] =
+    "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
+    "InstanceData/ResetTable";
 
 // The window of the compressed section's control data, when chmlib can decompress with it: a
 // window of 2^15 to 2^21 bytes, an interval of whole half-windows, some blocks between resets.

@@ -83,14 +83,9 @@ std::optional<std::uint64_t> ReadableBlocks(const QByteArray& resets, std::uint3
 // with the window of the control data and the blocks of the reset table; none of it in a file
 // without a compressed section.
 std::optional<std::uint64_t> DecompressibleBytes(chmFile* handle) {
-  const QByteArray kControl = QByteArrayLiteral("::DataSpace/Storage/MSCompressed/ControlData");
-  if (!Resolve(handle, kControl)) return 0;
-  std::optional<QByteArray> control = StoredObject(handle, kControl, 0x18);
-  std::optional<QByteArray> resets = StoredObject(
-      handle,
-      QByteArrayLiteral("::DataSpace/Storage/MSCompressed/Transform/"
-                        "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable"),
-      0x28);
+  if (!Resolve(handle, kChmControlData)) return 0;
+  std::optional<QByteArray> control = StoredObject(handle, kChmControlData, 0x18);
+  std::optional<QByteArray> resets = StoredObject(handle, kChmResetTable, 0x28);
   if (!control || !resets) return std::nullopt;
   const std::optional<std::uint32_t> window = ChmCompressionWindow(*control);
   if (!window) return std::nullopt;

@@ -21,14 +21,15 @@ void PutEncodedInteger(QByteArray& bytes, std::uint64_t value) {
   bytes.append(groups);
 }
 
-QByteArray Chunk(const std::map<QString, QByteArray>& objects) {
+QByteArray Chunk(const ChmImage& image) {
   QByteArray entries;
   std::uint64_t offset = 0;
-  for (const auto& [path, bytes] : objects) {
+  for (const auto& [path, bytes] : image.objects) {
     QByteArray name = path.toUtf8();
     PutEncodedInteger(entries, static_cast<std::uint64_t>(name.size()));
     entries.append(name);
-    PutEncodedInteger(entries, 0);  // the uncompressed section
+    auto section = image.sections.find(path);
+    PutEncodedInteger(entries, section == image.sections.end() ? 0 : section->second);
     PutEncodedInteger(entries, offset);
     PutEncodedInteger(entries, static_cast<std::uint64_t>(bytes.size()));
     offset += static_cast<std::uint64_t>(bytes.size());
@@ -76,7 +77,7 @@ QByteArray ChmBytes(const ChmImage& image) {
   }
   file.append(kSectionHeaderBytes, '\0');
   file.append(DirectoryHeader(image.claimedChunks == 0 ? 1 : image.claimedChunks));
-  file.append(Chunk(image.objects));
+  file.append(Chunk(image));
   for (const auto& [path, bytes] : image.objects) file.append(bytes);
   return file;
 }

@@ -14,6 +14,9 @@ struct ChmImage {
   std::map<QString, QByteArray> objects;  // object path ("/a.htm") → bytes
   // The directory's chunk count as the header gives it; 0: the true count.
   std::uint32_t claimedChunks = 0;
+  // The section the directory names for an object, where it is not 0 (the uncompressed one,
+  // where the writer stores every object).
+  std::map<QString, std::uint64_t> sections = {};
 };
 
 QByteArray ChmBytes(const ChmImage& image);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "help/chm_directory.h"
 #include "help/chm_file.h"
 #include "help/help_viewer.h"
 #include "help/help_viewer_window.h"
@@ -110,12 +111,13 @@ struct Compression {
   std::uint64_t blockBytes = 0x8000;
   int blocks = 1;
   std::uint64_t compressedBytes = 0;  // the blocks start at 0
+  std::uint64_t resetTableSection = 0;
 };
 
 // The compressed section: its control data (reset every 64 KiB), a reset table that lists the
 // starts of its blocks, and content (none).
 ChmImage CompressedSection(const Compression& compression) {
-  const auto [windowUnits, blockBytes, blocks, compressedBytes] = compression;
+  const auto [windowUnits, blockBytes, blocks, compressedBytes, resetTableSection] = compression;
   QByteArray control;
   PutLittleEndian(control, 6, 4);
   control.append("LZXC");
@@ -128,18 +130,20 @@ ChmImage CompressedSection(const Compression& compression) {
     PutLittleEndian(resets, field, 8);
   }
   for (int block = 0; block < blocks; ++block) PutLittleEndian(resets, 0, 8);
-  return {{{QStringLiteral("::DataSpace/Storage/MSCompressed/ControlData"), control},
+  const QString resetTable = QString::fromLatin1(kChmResetTable);
+  return {{{QString::fromLatin1(kChmControlData), control},
            {QStringLiteral("::DataSpace/Storage/MSCompressed/Content"), QByteArray(8, '\0')},
-           {QStringLiteral("::DataSpace/Storage/MSCompressed/Transform/"
-                           "{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable"),
-            resets},
-           {QStringLiteral("/a.htm"), kTopic}}};
+           {resetTable, resets},
+           {QStringLiteral("/a.htm"), kTopic}},
+          0,
+          {{resetTable, resetTableSection}}};
 }
 
 TEST_F(HelpFileLimitsTest, CompressionChmlibCannotUseIsRefusedBeforeItReadsIt) {
   // 0x346535449: the eight bytes a damaged file's reset table shared with the file header.
   // Windows of 0 and 2^17 units (2^32 bytes, 0 in chmlib's 32 bits) make it divide by zero.
-  // chmlib reads a block into a buffer of the block size and 6 KiB.
+  // chmlib reads a block into a buffer of the block size and 6 KiB, and a reset table in no
+  // section through its decompressor before it has one.
   const std::pair<Compression, bool> cases[] = {
       {{}, true},
       {{.blocks = 1000}, true},
@@ -152,6 +156,8 @@ TEST_F(HelpFileLimitsTest, CompressionChmlibCannotUseIsRefusedBeforeItReadsIt) {
       {{.windowUnits = 1u << 17}, false},
       {{.blockBytes = 128, .compressedBytes = 8488}, false},
       {{.compressedBytes = 0x8000 + 6145}, false},
+      {{.resetTableSection = 1}, false},
+      {{.resetTableSection = 4}, false},
   };
   for (const auto& [compression, opens] : cases) {
     QString reason;
