@@ -25,7 +25,8 @@ struct FolderCase {
   friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// The program and its help file in a folder whose name holds marks of a help file specification.
+// The program and its help file in a folder whose name holds the marks (">", "::") that also
+// separate a help file from its window and topic.
 class HelpButtonInFolderTest : public ::testing::TestWithParam<FolderCase> {
  protected:
   void TearDown() override { CloseAllHelp(); }
