@@ -3,6 +3,7 @@ MERESSZIM_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-extra
   libchm-dev libchm-bin fp-utils
+  libreadstat-dev libxlsxwriter-dev libminizip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick hyperfine
