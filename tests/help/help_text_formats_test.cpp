@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <functional>
 
 #include "help/help_popup.h"
 #include "help/sitemap.h"
@@ -44,6 +45,45 @@ TEST(ParseSitemap, UnbalancedListsDoNotLoseEntries) {
   EXPECT_EQ(entries[0].children[0].name, QStringLiteral("B"));
   EXPECT_TRUE(ParseSitemap(QString()).empty());
   EXPECT_TRUE(ParseSitemap(QStringLiteral("<param name=\"Name\" value=\"x\">")).empty());
+}
+
+// How the reader takes markup apart: tag and attribute names in any case, spaces inside tags,
+// the three ways of writing a value, and a name that only begins like a tag's.
+TEST(ParseSitemap, TagsAndAttributesAsMarkupWritesThem) {
+  struct Case {
+    const char* html;
+    const char* expected;  // the entries as "name:local" outermost first, nested after '/'
+  };
+  const Case cases[] = {
+      {R"(<OBJECT TYPE=text/sitemap><PARAM NAME = 'Name' VALUE= "a b"></OBJECT>)", "a b:"},
+      {R"(<object type="text/sitemap"><param name=Local value="x.htm" ></object >)", ":x.htm"},
+      {R"(<object type="text/sitemap"><param name="Name" value="unclosed></object>)",
+       "\"unclosed:"},
+      {R"(<object data-type="x" type="text/sitemap"><param name="Name" value="t"></object>)", "t:"},
+      {"<object type=\"text/sitemap\"><param\u00a0name=\"Name\" value=\"nbsp\"></object>", ":"},
+      {R"(<object type="text/sitemap"><param name="Name" value="a"></object>)"
+       R"(<ul_x><object type="text/sitemap"><param name="Name" value="b"></object>)",
+       "a:,b:"},
+      {R"(<object type="text/sitemap"><param name="Name" value="a"></object>)"
+       R"(< ul ><object type="text/sitemap"><param name="Name" value="b"></object>< / UL >)"
+       R"(<object type="text/sitemap"><param name="Name" value="c"></object>)",
+       "a:/b:,c:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    QStringList read;
+    std::function<QString(const std::vector<SitemapEntry>&)> show =
+        [&](const std::vector<SitemapEntry>& entries) {
+          QStringList shown;
+          for (const SitemapEntry& entry : entries) {
+            QString text = entry.name + u':' + entry.locals.join(u'|');
+            if (!entry.children.empty()) text += u'/' + show(entry.children);
+            shown.append(text);
+          }
+          return shown.join(u',');
+        };
+    EXPECT_EQ(show(ParseSitemap(QString::fromUtf8(c.html))), QString::fromUtf8(c.expected));
+  }
 }
 
 // Lists nested levels deep, each holding one entry named by its level.
