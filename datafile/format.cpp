@@ -5,13 +5,21 @@
 
 namespace meresszim::datafile {
 
+namespace {
+
+bool EndsWith(const std::string& path, std::string_view extension) {
+  return path.size() >= extension.size() &&
+         std::equal(
+             extension.begin(), extension.end(), path.end() - extension.size(),
+             [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+}  // namespace
+
 const Format& FormatFor(const std::string& path) {
-  constexpr std::string_view kCsv = ".csv";
-  const bool csv =
-      path.size() >= kCsv.size() &&
-      std::equal(kCsv.begin(), kCsv.end(), path.end() - kCsv.size(),
-                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-  return csv ? CsvFormat() : StaFormat();
+  if (EndsWith(path, ".csv")) return CsvFormat();
+  if (EndsWith(path, ".xlsx")) return XlsxFormat();
+  return StaFormat();
 }
 
 }  // namespace meresszim::datafile

@@ -1,5 +1,5 @@
 #pragma once
-// The two file formats behind one interface: reading a whole file, writing a whole file, and
+// The file formats behind one interface: reading a whole file, writing a whole file, and
 // writing in place the cases added behind the stored ones (the logging of the result file).
 
 #include <cstdint>
@@ -61,9 +61,10 @@ class Format {
   virtual bool WritesAtClose(const Table& table, const DiskState& disk) const = 0;
 };
 
-// .csv for a path ending in ".csv" (in any case), our binary .sta format for any other.
+// .csv or .xlsx for a path ending so (in any case), our binary .sta format for any other.
 const Format& FormatFor(const std::string& path);
 const Format& StaFormat();
 const Format& CsvFormat();
+const Format& XlsxFormat();
 
 }  // namespace meresszim::datafile

@@ -1,0 +1,332 @@
+// The .xlsx workbook as a data file: the first worksheet's first row holds the names, each later
+// row a case. A workbook read is rewritten with its package copied and only that sheet edited; a
+// new one starts from the empty workbook libxlsxwriter writes. It has no place for cases written
+// in place, so every write replaces the whole file.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
+#include "datafile/file_ops.h"
+#include "datafile/format.h"
+#include "datafile/sta_format.h"
+#include "datafile/text_encoding.h"
+#include "datafile/xlsx_workbook.h"
+#include "datafile/xlsx_zip.h"
+
+namespace meresszim::datafile {
+namespace {
+
+// A package or one of its parts beyond this is refused: far more than a table of cells the
+// library may hold needs, and it bounds what a zip bomb can make the reader inflate.
+constexpr std::uint64_t kMaxPackageSize = std::uint64_t{256} << 20;
+// A sheet's cells beyond what its markup could fill: a sheet that claims a far corner with a
+// few cells is refused before the table is made. 8 bytes of markup per cell is less than any
+// cell takes; below the floor any sheet is taken.
+constexpr std::uint64_t kCellsPerMarkupByte = 8;
+constexpr std::uint64_t kCellsFloor = std::uint64_t{1} << 20;
+// The longest text a cell holds, in UTF-16 units.
+constexpr std::size_t kMaxCellText = 32767;
+
+std::string FolderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? "" : path.substr(0, slash + 1));
+}
+
+// A relationship's target as a part name: relative to the folder of the part it belongs to.
+std::string PartName(std::string_view folder, std::string_view target) {
+  if (target.starts_with('/')) return std::string(target.substr(1));
+  return std::string(folder) + std::string(target);
+}
+
+Outcome<std::string> NeededPart(const ZipPackage& package, const std::string& name) {
+  Outcome<std::optional<std::string>> part = package.Read(name, kMaxPackageSize);
+  if (!part.ok()) return part.failure();
+  if (!part.value()) return NotDataFile("a munkafüzetből hiányzik egy része (" + name + ")");
+  return std::move(*part.value());
+}
+
+Outcome<Relationships> RelationshipsOf(const ZipPackage& package, std::string_view part) {
+  const std::string name =
+      FolderOf(part) + "_rels/" + std::string(part.substr(FolderOf(part).size())) + ".rels";
+  Outcome<std::string> xml = NeededPart(package, name);
+  if (!xml.ok()) return xml.failure();
+  return ParseRelationships(xml.value());
+}
+
+Outcome<std::vector<std::string>> SharedStrings(const ZipPackage& package,
+                                                const Relationships& relationships,
+                                                std::string_view folder) {
+  const auto target = relationships.byType.find("sharedStrings");
+  if (target == relationships.byType.end()) return std::vector<std::string>();
+  Outcome<std::string> xml = NeededPart(package, PartName(folder, target->second));
+  if (!xml.ok()) return xml.failure();
+  return ParseSharedStrings(xml.value());
+}
+
+// The first worksheet's part name and its relationships' folder.
+Outcome<std::string> FirstSheetPath(const ZipPackage& package, const std::string& workbook,
+                                    const Relationships& relationships) {
+  Outcome<std::string> xml = NeededPart(package, workbook);
+  if (!xml.ok()) return xml.failure();
+  Outcome<std::string> id = ParseFirstSheetId(xml.value());
+  if (!id.ok()) return id.failure();
+  const auto target = relationships.targets.find(id.value());
+  if (target == relationships.targets.end()) return NotDataFile("a munkalap nem található");
+  return PartName(FolderOf(workbook), target->second);
+}
+
+}  // namespace
+
+Outcome<WorkbookRead> ReadWorkbook(std::string bytes) {
+  WorkbookRead read;
+  read.bytes = std::move(bytes);
+  Outcome<ZipPackage> opened = ZipPackage::Open(read.bytes);
+  if (!opened.ok()) return opened.failure();
+  const ZipPackage& package = opened.value();
+  Outcome<Relationships> root = RelationshipsOf(package, "");
+  if (!root.ok()) return root.failure();
+  const auto document = root.value().byType.find("officeDocument");
+  if (document == root.value().byType.end()) return NotDataFile("nem munkafüzet");
+  const std::string workbook = PartName("", document->second);
+  Outcome<Relationships> relationships = RelationshipsOf(package, workbook);
+  if (!relationships.ok()) return relationships.failure();
+  Outcome<std::string> sheetPath = FirstSheetPath(package, workbook, relationships.value());
+  if (!sheetPath.ok()) return sheetPath.failure();
+  read.sheetPath = std::move(sheetPath.value());
+  Outcome<std::vector<std::string>> shared =
+      SharedStrings(package, relationships.value(), FolderOf(workbook));
+  if (!shared.ok()) return shared.failure();
+  Outcome<std::string> sheetXml = NeededPart(package, read.sheetPath);
+  if (!sheetXml.ok()) return sheetXml.failure();
+  Outcome<XlsxSheet> sheet = ParseSheet(std::move(sheetXml.value()), shared.value());
+  if (!sheet.ok()) return sheet.failure();
+  read.sheet = std::move(sheet.value());
+  return read;
+}
+
+std::string XlsxSource::Text(CellPlace place) const {
+  const auto at = std::lower_bound(textCells_.begin(), textCells_.end(), place,
+                                   [](const CellPlace& a, const CellPlace& b) {
+                                     return a.row != b.row ? a.row < b.row : a.column < b.column;
+                                   });
+  return texts_[static_cast<std::size_t>(at - textCells_.begin())];
+}
+
+namespace {
+
+// The table's size: the columns of cells that hold something, and the rows listed, the first
+// row being the names.
+struct Extent {
+  std::int32_t vars = 0;
+  std::int32_t cases = 0;
+};
+
+Outcome<Extent> ExtentOf(const XlsxSheet& sheet) {
+  Extent extent;
+  if (!sheet.rows.empty()) extent.cases = sheet.rows.back().row;
+  for (const XlsxCell& cell : sheet.cells) {
+    if (cell.value.kind == XlsxValue::Kind::Blank) continue;
+    extent.vars = std::max(extent.vars, cell.column + 1);
+  }
+  if (extent.vars > kMaxVars) return NotDataFile("túl sok változót tartalmaz");
+  const std::uint64_t cells =
+      static_cast<std::uint64_t>(extent.vars) * static_cast<std::uint64_t>(extent.cases);
+  const std::uint64_t filled = std::max(kCellsFloor, kCellsPerMarkupByte * sheet.xml.size());
+  if (cells > kMaxCells || cells > filled) return TooMuchData();
+  return extent;
+}
+
+std::string NumberName(double number) {
+  char digits[32];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+struct Content {
+  std::vector<std::string> names;
+  Cells cells;
+  std::vector<CellPlace> textCells;
+  std::vector<std::string> texts;
+};
+
+Content ContentOf(const XlsxSheet& sheet, Extent extent) {
+  Content content;
+  content.names.resize(static_cast<std::size_t>(extent.vars));
+  content.cells.assign(
+      static_cast<std::size_t>(extent.vars) * static_cast<std::size_t>(extent.cases), BlankCell());
+  for (const XlsxCell& cell : sheet.cells) {
+    const XlsxValue& value = cell.value;
+    if (value.kind == XlsxValue::Kind::Blank) continue;
+    const bool text = value.kind == XlsxValue::Kind::Text;
+    if (cell.row == 0) {
+      content.names[static_cast<std::size_t>(cell.column)] =
+          text ? value.text : NumberName(value.number);
+    } else if (text) {
+      content.textCells.push_back({cell.row - 1, cell.column});
+      content.texts.push_back(value.text);
+    } else {
+      content.cells[static_cast<std::size_t>(cell.row - 1) * static_cast<std::size_t>(extent.vars) +
+                    static_cast<std::size_t>(cell.column)] = value.number;
+    }
+  }
+  return content;
+}
+
+DiskState Written(std::int32_t cases, std::uint64_t length) {
+  DiskState disk;
+  disk.stored = cases;
+  disk.cases = cases;
+  disk.length = length;
+  disk.appendable = false;
+  return disk;
+}
+
+// Whether a cell can hold `text`: UTF-8 without the control characters XML has no place for,
+// and not longer than a cell's text may be.
+bool CellHolds(std::string_view text) {
+  if (!IsUtf8(text)) return false;
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  }
+  return units <= kMaxCellText;
+}
+
+Failure NotHeld(const std::string& what) {
+  return BadArgument(what + " hosszabb " + std::to_string(kMaxCellText) +
+                     " karakternél, vagy vezérlőkaraktert tartalmaz. Ezt az .xlsx fájl nem tudja "
+                     "tárolni, ezért a fájl nem íródott ki.");
+}
+
+// A name, a text cell or a size that a worksheet cannot hold, refused rather than cut.
+Status CheckFits(const Table& table, const Origin& origin) {
+  if (table.vars() > kSheetColumns || table.cases() >= kSheetRows) {
+    return BadArgument("Egy .xlsx munkalapon legfeljebb " + std::to_string(kSheetColumns) +
+                       " változó és " + std::to_string(kSheetRows - 1) +
+                       " eset fér el, ezért a fájl nem íródott ki.");
+  }
+  for (std::int32_t var = 1; var <= table.vars(); ++var) {
+    if (!CellHolds(table.Name(var)))
+      return NotHeld("A(z) " + std::to_string(var) + ". változó neve");
+  }
+  for (const CellPlace& place :
+       origin.source() != nullptr ? origin.source()->TextCells() : std::vector<CellPlace>{}) {
+    if (!CellHolds(origin.source()->Text(place))) {
+      return NotHeld("A fájl " + std::to_string(place.row + 1) + ". sorának egyik szövege");
+    }
+  }
+  return std::nullopt;
+}
+
+// Removes the file when it goes out of scope.
+struct TemporaryFile {
+  std::string path;
+  ~TemporaryFile() { ::unlink(path.c_str()); }
+};
+
+Outcome<std::string> ReadWhole(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0) return IoFailure("A munkafüzet írása", errno);
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (got <= 0) return IoFailure("A munkafüzet írása", got < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
+
+// The workbook libxlsxwriter writes with one empty worksheet. It writes only to a file: a
+// private temporary one, gone again on every path.
+Outcome<std::string> EmptyWorkbook() {
+  const char* folder = std::getenv("TMPDIR");
+  TemporaryFile file{std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                     "/meresszim-XXXXXX"};
+  const int fd = ::mkstemp(file.path.data());
+  if (fd < 0) {
+    file.path.clear();
+    return IoFailure("A munkafüzet írása", errno);
+  }
+  ::close(fd);
+  lxw_workbook* workbook = workbook_new(file.path.c_str());
+  if (workbook == nullptr) return NoRoomInMemory();
+  const bool added = workbook_add_worksheet(workbook, "Munka1") != nullptr;
+  if (workbook_close(workbook) != LXW_NO_ERROR || !added) {
+    return IoFailure("A munkafüzet írása", errno != 0 ? errno : EIO);
+  }
+  return ReadWhole(file.path);
+}
+
+class XlsxFileFormat final : public Format {
+ public:
+  Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
+    if (length > kMaxPackageSize) return TooMuchData();
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    if (Status failed = ReadExactly(fd, bytes.data(), bytes.size(), 0)) return *failed;
+    Outcome<WorkbookRead> read = ReadWorkbook(std::move(bytes));
+    if (!read.ok()) return read.failure();
+    auto workbook = std::make_shared<const WorkbookRead>(std::move(read.value()));
+    Outcome<Extent> extent = ExtentOf(workbook->sheet);
+    if (!extent.ok()) return extent.failure();
+    const auto [vars, cases] = extent.value();
+    Content content = ContentOf(workbook->sheet, extent.value());
+    auto source = std::make_shared<const XlsxSource>(workbook, std::move(content.textCells),
+                                                     std::move(content.texts));
+    return Loaded{Table(std::move(content.names), cases, std::move(content.cells)),
+                  Written(cases, length), Origin(source, vars, cases)};
+  }
+
+  Origin Fresh() const override { return Origin(); }
+
+  // The texts of the file it came from stay readable through its origin.
+  Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>&) const override {
+    return from;
+  }
+
+  bool HoldsText() const override { return true; }
+
+  Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
+    if (Status failed = CheckFits(table, origin)) return *failed;
+    const auto* source = dynamic_cast<const XlsxSource*>(origin.source());
+    std::optional<WorkbookRead> fresh;
+    if (source == nullptr) {
+      Outcome<std::string> empty = EmptyWorkbook();
+      if (!empty.ok()) return empty.failure();
+      Outcome<WorkbookRead> read = ReadWorkbook(std::move(empty.value()));
+      if (!read.ok()) return read.failure();
+      fresh = std::move(read.value());
+    }
+    const WorkbookRead& workbook = source != nullptr ? source->read() : *fresh;
+    const std::string sheet = EditedSheet(workbook.sheet, table, origin, source != nullptr);
+    Outcome<std::string> bytes = RepackZip(workbook.bytes, workbook.sheetPath, sheet);
+    if (!bytes.ok()) return bytes.failure();
+    const std::uint64_t length = bytes.value().size();
+    return Encoded{std::move(bytes.value()), Written(table.cases(), length)};
+  }
+
+  Outcome<DiskState> AppendCases(int, const Table&, const Origin&, const DiskState&,
+                                 bool) const override {
+    return BadArgument("Egy .xlsx fájl csak egészében írható újra.");
+  }
+
+  bool WritesAtClose(const Table&, const DiskState&) const override { return false; }
+};
+
+}  // namespace
+
+const Format& XlsxFormat() {
+  static const XlsxFileFormat format;
+  return format;
+}
+
+}  // namespace meresszim::datafile

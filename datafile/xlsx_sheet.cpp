@@ -1,0 +1,392 @@
+// The workbook's XML parts read with expat. No part of a workbook declares a document type, so
+// one that does is refused before any entity in it is expanded.
+
+#include "datafile/xlsx_sheet.h"
+
+#include <expat.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace meresszim::datafile {
+namespace {
+
+constexpr char kNameSeparator = ' ';
+
+// An element's or attribute's name as expat gives it: "uri local prefix", "uri local" or "local".
+struct XmlName {
+  std::string_view local;
+  std::string_view prefix;
+};
+
+XmlName Split(const char* name) {
+  std::string_view text(name);
+  const std::size_t first = text.find(kNameSeparator);
+  if (first == std::string_view::npos) return {text, {}};
+  text.remove_prefix(first + 1);
+  const std::size_t second = text.find(kNameSeparator);
+  if (second == std::string_view::npos) return {text, {}};
+  return {text.substr(0, second), text.substr(second + 1)};
+}
+
+// The value of the attribute of local name `local`, or nothing.
+std::optional<std::string_view> Attribute(const char** attributes, std::string_view local) {
+  for (const char** at = attributes; *at != nullptr; at += 2) {
+    if (Split(*at).local == local) return std::string_view(at[1]);
+  }
+  return std::nullopt;
+}
+
+Failure BadPart() { return NotDataFile("a munkafüzet egyik része nem olvasható XML"); }
+
+// One expat parse; the handlers see where in the text each event is.
+class XmlParse {
+ public:
+  using StartHandler = std::function<Status(XmlName, const char**)>;
+  using EndHandler = std::function<Status(XmlName)>;
+  using TextHandler = std::function<void(std::string_view)>;
+
+  StartHandler onStart = [](XmlName, const char**) { return Status(); };
+  EndHandler onEnd = [](XmlName) { return Status(); };
+  TextHandler onText = [](std::string_view) {};
+
+  Status Run(std::string_view xml) {
+    if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+      return TooMuchData();
+    }
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreateNS("UTF-8", kNameSeparator), &XML_ParserFree);
+    if (!parser) return NoRoomInMemory();
+    parser_ = parser.get();
+    XML_SetReturnNSTriplet(parser_, 1);
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &XmlParse::Started, &XmlParse::Ended);
+    XML_SetCharacterDataHandler(parser_, &XmlParse::Characters);
+    XML_SetStartDoctypeDeclHandler(parser_, &XmlParse::Doctype);
+    const XML_Status status =
+        XML_Parse(parser_, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+    if (failure_) return failure_;
+    if (status != XML_STATUS_OK) return BadPart();
+    return std::nullopt;
+  }
+
+  std::uint32_t At() const { return static_cast<std::uint32_t>(XML_GetCurrentByteIndex(parser_)); }
+  std::uint32_t Length() const {
+    return static_cast<std::uint32_t>(XML_GetCurrentByteCount(parser_));
+  }
+
+ private:
+  static XmlParse& Of(void* data) { return *static_cast<XmlParse*>(data); }
+  void Stop(Failure failure) {
+    failure_ = std::move(failure);
+    XML_StopParser(parser_, XML_FALSE);
+  }
+  static void Started(void* data, const char* name, const char** attributes) {
+    XmlParse& self = Of(data);
+    if (Status failed = self.onStart(Split(name), attributes)) self.Stop(*failed);
+  }
+  static void Ended(void* data, const char* name) {
+    XmlParse& self = Of(data);
+    if (Status failed = self.onEnd(Split(name))) self.Stop(*failed);
+  }
+  static void Characters(void* data, const char* text, int length) {
+    Of(data).onText(std::string_view(text, static_cast<std::size_t>(length)));
+  }
+  static void Doctype(void* data, const char*, const char*, const char*, int) {
+    Of(data).Stop(BadPart());
+  }
+
+  XML_Parser parser_ = nullptr;
+  Status failure_;
+};
+
+// The text of a string item (<si> or <is>): its <t> elements, without phonetic runs.
+class StringItem {
+ public:
+  void Start(XmlName name) {
+    if (name.local == "rPh") ++phonetic_;
+    if (name.local == "t" && phonetic_ == 0) inText_ = true;
+  }
+  void End(XmlName name) {
+    if (name.local == "rPh") --phonetic_;
+    if (name.local == "t") inText_ = false;
+  }
+  void Text(std::string_view text) {
+    if (inText_) text_ += text;
+  }
+  std::string Take() { return std::exchange(text_, {}); }
+
+ private:
+  int phonetic_ = 0;
+  bool inText_ = false;
+  std::string text_;
+};
+
+}  // namespace
+
+Outcome<Relationships> ParseRelationships(std::string_view xml) {
+  Relationships relationships;
+  XmlParse parse;
+  parse.onStart = [&](XmlName name, const char** attributes) -> Status {
+    if (name.local != "Relationship") return std::nullopt;
+    const auto id = Attribute(attributes, "Id");
+    const auto target = Attribute(attributes, "Target");
+    const auto type = Attribute(attributes, "Type");
+    if (!id || !target || !type) return BadPart();
+    relationships.targets.emplace(*id, *target);
+    relationships.byType.emplace(type->substr(type->rfind('/') + 1), *target);
+    return std::nullopt;
+  };
+  if (Status failed = parse.Run(xml)) return *failed;
+  return relationships;
+}
+
+Outcome<std::string> ParseFirstSheetId(std::string_view xml) {
+  std::optional<std::string> id;
+  XmlParse parse;
+  parse.onStart = [&](XmlName name, const char** attributes) -> Status {
+    if (name.local != "sheet" || id) return std::nullopt;
+    const auto ref = Attribute(attributes, "id");
+    if (!ref) return BadPart();
+    id = std::string(*ref);
+    return std::nullopt;
+  };
+  if (Status failed = parse.Run(xml)) return *failed;
+  if (!id) return NotDataFile("a munkafüzetben nincs munkalap");
+  return *id;
+}
+
+Outcome<std::vector<std::string>> ParseSharedStrings(std::string_view xml) {
+  std::vector<std::string> strings;
+  StringItem item;
+  XmlParse parse;
+  parse.onStart = [&](XmlName name, const char**) {
+    item.Start(name);
+    return Status();
+  };
+  parse.onEnd = [&](XmlName name) {
+    item.End(name);
+    if (name.local == "si") strings.push_back(item.Take());
+    return Status();
+  };
+  parse.onText = [&](std::string_view text) { item.Text(text); };
+  if (Status failed = parse.Run(xml)) return *failed;
+  return strings;
+}
+
+std::string CellReference(std::int32_t row, std::int32_t column) {
+  std::string letters;
+  for (std::int32_t n = column + 1; n > 0; n = (n - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  }
+  return letters + std::to_string(row + 1);
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> ParseCellReference(std::string_view ref) {
+  std::int64_t column = 0;
+  std::size_t at = 0;
+  for (; at < ref.size() && ref[at] >= 'A' && ref[at] <= 'Z'; ++at) {
+    column = column * 26 + (ref[at] - 'A' + 1);
+    if (column > kSheetColumns) return std::nullopt;
+  }
+  std::int32_t row = 0;
+  const char* end = ref.data() + ref.size();
+  if (at == 0 || std::from_chars(ref.data() + at, end, row).ptr != end || row < 1 ||
+      row > kSheetRows) {
+    return std::nullopt;
+  }
+  return std::pair{row - 1, static_cast<std::int32_t>(column - 1)};
+}
+
+namespace {
+
+Failure BadCell(std::string_view what) {
+  return NotDataFile("a munkalap egyik cellája hibás (" + std::string(what) + ")");
+}
+
+// Reads the first worksheet's rows and cells.
+class SheetReading {
+ public:
+  SheetReading(XlsxSheet& sheet, const std::vector<std::string>& shared, XmlParse& parse)
+      : sheet_(sheet), shared_(shared), parse_(parse) {}
+
+  Status Start(XmlName name, const char** attributes) {
+    if (inCell_) {
+      if (name.local == "v") inValue_ = true;
+      item_.Start(name);
+      return std::nullopt;
+    }
+    if (name.local == "sheetData") {
+      sheet_.prefix = name.prefix.empty() ? "" : std::string(name.prefix) + ":";
+      sheet_.dataBegin = parse_.At();
+      sheet_.dataTagEnd = parse_.At() + parse_.Length();
+      inData_ = true;
+    } else if (name.local == "dimension" && !inData_) {
+      NoteDimension(attributes);
+    } else if (name.local == "row" && inData_) {
+      return StartRow(attributes);
+    } else if (name.local == "c" && inRow_) {
+      return StartCell(attributes);
+    }
+    return std::nullopt;
+  }
+
+  Status End(XmlName name) {
+    if (inCell_ && name.local == "c") return EndCell();
+    if (inCell_) {
+      if (name.local == "v") inValue_ = false;
+      item_.End(name);
+    } else if (inRow_ && name.local == "row") {
+      EndRow();
+    } else if (inData_ && name.local == "sheetData") {
+      EndElement(sheet_.dataTagEnd, sheet_.dataCloseBegin, sheet_.dataEnd);
+      inData_ = false;
+    }
+    return std::nullopt;
+  }
+
+  void Text(std::string_view text) {
+    if (inValue_) value_ += text;
+    if (inCell_) item_.Text(text);
+  }
+
+ private:
+  void NoteDimension(const char** attributes) {
+    const auto ref = Attribute(attributes, "ref");
+    if (!ref) return;
+    // The value's place in the markup: after `ref="` within the start tag.
+    const std::string_view tag(sheet_.xml.data() + parse_.At(), parse_.Length());
+    const std::size_t at = tag.find(*ref, tag.find("ref"));
+    if (at == std::string_view::npos) return;
+    sheet_.dimension = std::pair{static_cast<std::uint32_t>(parse_.At() + at),
+                                 static_cast<std::uint32_t>(parse_.At() + at + ref->size())};
+  }
+
+  Status StartRow(const char** attributes) {
+    std::int32_t row = sheet_.rows.empty() ? 0 : sheet_.rows.back().row + 1;
+    if (const auto r = Attribute(attributes, "r")) {
+      const char* end = r->data() + r->size();
+      if (std::from_chars(r->data(), end, row).ptr != end || row < 1 || row > kSheetRows) {
+        return BadCell("sorszám");
+      }
+      --row;
+    }
+    if (!sheet_.rows.empty() && row <= sheet_.rows.back().row) return BadCell("sorrend");
+    if (row >= kSheetRows) return TooMuchData();
+    XlsxRow& added = sheet_.rows.emplace_back();
+    added.row = row;
+    added.begin = parse_.At();
+    added.tagEnd = parse_.At() + parse_.Length();
+    added.firstCell = static_cast<std::uint32_t>(sheet_.cells.size());
+    inRow_ = true;
+    return std::nullopt;
+  }
+
+  void EndRow() {
+    XlsxRow& row = sheet_.rows.back();
+    row.cellCount = static_cast<std::uint32_t>(sheet_.cells.size()) - row.firstCell;
+    EndElement(row.tagEnd, row.closeBegin, row.end);
+    inRow_ = false;
+  }
+
+  // The end of an element whose start tag ended at tagEnd: where its end tag begins and ends.
+  void EndElement(std::uint32_t tagEnd, std::uint32_t& closeBegin, std::uint32_t& end) const {
+    const bool closesItself = parse_.Length() == 0;
+    closeBegin = closesItself ? tagEnd : parse_.At();
+    end = closesItself ? tagEnd : parse_.At() + parse_.Length();
+  }
+
+  Status StartCell(const char** attributes) {
+    const XlsxRow& row = sheet_.rows.back();
+    const std::uint32_t inRow = static_cast<std::uint32_t>(sheet_.cells.size()) - row.firstCell;
+    std::int32_t column = inRow == 0 ? 0 : sheet_.cells.back().column + 1;
+    if (const auto r = Attribute(attributes, "r")) {
+      const auto place = ParseCellReference(*r);
+      if (!place) return TooMuchData();
+      if (place->first != row.row) return BadCell("hivatkozás");
+      column = place->second;
+    }
+    if (inRow > 0 && column <= sheet_.cells.back().column) return BadCell("sorrend");
+    if (column >= kSheetColumns) return TooMuchData();
+    XlsxCell& cell = sheet_.cells.emplace_back();
+    cell.row = row.row;
+    cell.column = column;
+    cell.begin = parse_.At();
+    cellTagEnd_ = parse_.At() + parse_.Length();
+    cell.style = std::string(Attribute(attributes, "s").value_or(""));
+    type_ = std::string(Attribute(attributes, "t").value_or("n"));
+    value_.clear();
+    item_.Take();
+    inCell_ = true;
+    return std::nullopt;
+  }
+
+  Status EndCell() {
+    XlsxCell& cell = sheet_.cells.back();
+    std::uint32_t closeBegin = 0;
+    EndElement(cellTagEnd_, closeBegin, cell.end);
+    inCell_ = false;
+    Outcome<XlsxValue> value = CellValue();
+    if (!value.ok()) return value.failure();
+    cell.value = std::move(value.value());
+    return std::nullopt;
+  }
+
+  Outcome<XlsxValue> CellValue() {
+    using Kind = XlsxValue::Kind;
+    if (type_ == "inlineStr") return XlsxValue{Kind::Text, 0, item_.Take()};
+    if (value_.empty()) return XlsxValue{};
+    if (type_ == "s") {
+      std::size_t index = 0;
+      const char* end = value_.data() + value_.size();
+      if (std::from_chars(value_.data(), end, index).ptr != end || index >= shared_.size()) {
+        return BadCell("közös szöveg");
+      }
+      return XlsxValue{Kind::Text, 0, shared_[index]};
+    }
+    if (type_ == "n" || type_ == "b") {
+      double number = 0;
+      const char* end = value_.data() + value_.size();
+      const auto [ptr, error] = std::from_chars(value_.data(), end, number);
+      if (ptr != end || error != std::errc() || !std::isfinite(number)) return BadCell("szám");
+      return XlsxValue{Kind::Number, number, {}};
+    }
+    // Strings of formulas, errors and dates written as text.
+    return XlsxValue{Kind::Text, 0, value_};
+  }
+
+  XlsxSheet& sheet_;
+  const std::vector<std::string>& shared_;
+  XmlParse& parse_;
+  bool inData_ = false;
+  bool inRow_ = false;
+  bool inCell_ = false;
+  bool inValue_ = false;
+  std::uint32_t cellTagEnd_ = 0;
+  std::string type_;
+  std::string value_;
+  StringItem item_;
+};
+
+}  // namespace
+
+Outcome<XlsxSheet> ParseSheet(std::string xml, const std::vector<std::string>& shared) {
+  XlsxSheet sheet;
+  sheet.xml = std::move(xml);
+  XmlParse parse;
+  SheetReading reading(sheet, shared, parse);
+  parse.onStart = [&](XmlName name, const char** attributes) {
+    return reading.Start(name, attributes);
+  };
+  parse.onEnd = [&](XmlName name) { return reading.End(name); };
+  parse.onText = [&](std::string_view text) { reading.Text(text); };
+  if (Status failed = parse.Run(sheet.xml)) return *failed;
+  if (sheet.dataEnd == 0) return NotDataFile("az első munkalap nem táblázat");
+  return sheet;
+}
+
+}  // namespace meresszim::datafile

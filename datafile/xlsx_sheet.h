@@ -1,0 +1,83 @@
+#pragma once
+// The parts of a workbook that the library reads: the way from the package to its first
+// worksheet, the shared strings, and the first worksheet's cells with the place of their markup,
+// so that a rewrite can copy what did not change.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "datafile/failure.h"
+
+namespace meresszim::datafile {
+
+// Of a relationships part: target by id, and the target of the first relationship by type.
+struct Relationships {
+  std::unordered_map<std::string, std::string> targets;
+  std::unordered_map<std::string, std::string> byType;  // the last part of the type's URI
+};
+Outcome<Relationships> ParseRelationships(std::string_view xml);
+// The relationship id of the workbook's first sheet.
+Outcome<std::string> ParseFirstSheetId(std::string_view xml);
+Outcome<std::vector<std::string>> ParseSharedStrings(std::string_view xml);
+
+// What a cell holds.
+struct XlsxValue {
+  enum class Kind { Blank, Number, Text } kind = Kind::Blank;
+  double number = 0;
+  std::string text;
+};
+
+// A cell of the sheet: its 0-based place, its markup [begin, end) and its style attribute.
+struct XlsxCell {
+  std::int32_t row = 0;
+  std::int32_t column = 0;
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+  std::string style;
+  XlsxValue value;
+};
+
+// A row element: [begin, end); its start tag ends at tagEnd (== end when it closes itself), its
+// end tag starts at closeBegin; its cells are cells[firstCell, firstCell + cellCount).
+struct XlsxRow {
+  std::int32_t row = 0;
+  std::uint32_t begin = 0;
+  std::uint32_t tagEnd = 0;
+  std::uint32_t closeBegin = 0;
+  std::uint32_t end = 0;
+  std::uint32_t firstCell = 0;
+  std::uint32_t cellCount = 0;
+};
+
+struct XlsxSheet {
+  std::string xml;
+  std::string prefix;  // of the sheet's elements ("x:"), usually none
+  std::vector<XlsxRow> rows;
+  std::vector<XlsxCell> cells;
+  // The sheetData element, as the rows are placed.
+  std::uint32_t dataBegin = 0;
+  std::uint32_t dataTagEnd = 0;
+  std::uint32_t dataCloseBegin = 0;
+  std::uint32_t dataEnd = 0;
+  // The value of the dimension element's ref attribute, when there is one.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> dimension;
+};
+
+// The rows and columns a sheet may have.
+inline constexpr std::int32_t kSheetRows = 1048576;
+inline constexpr std::int32_t kSheetColumns = 16384;
+
+// Reads the sheet's cells, the shared ones through `shared`. Fails on markup that is not a
+// worksheet, cells out of order, or a place beyond the limits of a sheet.
+Outcome<XlsxSheet> ParseSheet(std::string xml, const std::vector<std::string>& shared);
+
+// "A1" for row 0, column 0.
+std::string CellReference(std::int32_t row, std::int32_t column);
+// The 0-based row and column of a reference such as "AB12".
+std::optional<std::pair<std::int32_t, std::int32_t>> ParseCellReference(std::string_view ref);
+
+}  // namespace meresszim::datafile

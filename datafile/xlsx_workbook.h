@@ -1,0 +1,45 @@
+#pragma once
+// A workbook as the .xlsx format keeps it: the package as read, the path and cells of its first
+// worksheet, and the edit of that worksheet that a rewrite makes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafile/origin.h"
+#include "datafile/table.h"
+#include "datafile/xlsx_sheet.h"
+
+namespace meresszim::datafile {
+
+struct WorkbookRead {
+  std::string bytes;  // the whole package
+  std::string sheetPath;
+  XlsxSheet sheet;
+};
+
+Outcome<WorkbookRead> ReadWorkbook(std::string bytes);
+
+class XlsxSource final : public Source {
+ public:
+  XlsxSource(std::shared_ptr<const WorkbookRead> read, std::vector<CellPlace> textCells,
+             std::vector<std::string> texts)
+      : read_(std::move(read)), textCells_(std::move(textCells)), texts_(std::move(texts)) {}
+
+  const WorkbookRead& read() const { return *read_; }
+  const std::vector<CellPlace>& TextCells() const override { return textCells_; }
+  std::string Text(CellPlace place) const override;
+
+ private:
+  std::shared_ptr<const WorkbookRead> read_;
+  std::vector<CellPlace> textCells_;  // of the cases: row 0 is the sheet's second row
+  std::vector<std::string> texts_;    // one per text cell
+};
+
+// The worksheet's XML with `table` in it. With `copies` the sheet is the one `origin` was read
+// from, and every cell and row whose value did not change keeps its markup as it stands; cells
+// written anew keep the style of the cell they replace.
+std::string EditedSheet(const XlsxSheet& sheet, const Table& table, const Origin& origin,
+                        bool copies);
+
+}  // namespace meresszim::datafile
