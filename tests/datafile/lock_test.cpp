@@ -66,7 +66,7 @@ class LockTest : public ::testing::TestWithParam<const char*> {
   std::string path_ = folder_.File(std::string("data") + GetParam());
 };
 
-INSTANTIATE_TEST_SUITE_P(BothFormats, LockTest, ::testing::Values(".sta", ".csv"),
+INSTANTIATE_TEST_SUITE_P(EachFormat, LockTest, ::testing::Values(".sta", ".csv", ".xlsx"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST_P(LockTest, SecondOpenInTheSameProcessFails) {

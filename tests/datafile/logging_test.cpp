@@ -60,14 +60,20 @@ class LoggingTest : public ::testing::TestWithParam<const char*> {
     return folder_.File(stem + GetParam());
   }
   bool IsSta() const { return std::string(GetParam()) == ".sta"; }
+  bool IsCsv() const { return std::string(GetParam()) == ".csv"; }
+  // A workbook has no place for cases written in place: each log replaces the whole file.
+  bool RewritesWhole() const { return std::string(GetParam()) == ".xlsx"; }
+  // The writing calls of one log.
+  int CallsPerLog() const { return IsSta() || RewritesWhole() ? 4 : 2; }
 
   TempFolder folder_;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothFormats, LoggingTest, ::testing::Values(".sta", ".csv"),
+INSTANTIATE_TEST_SUITE_P(EachFormat, LoggingTest, ::testing::Values(".sta", ".csv", ".xlsx"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST_P(LoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
+  if (RewritesWhole()) GTEST_SKIP() << "each log replaces the whole file";
   const std::vector<double> probe = {1.25, 2.5, 3.75, 5};
   std::vector<ScriptedIo::Counts> counts;
   for (std::int32_t size : {100, 100000}) {
@@ -95,6 +101,19 @@ TEST_P(LoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
   EXPECT_LT(counts[1].bytesWritten, 200u);
 }
 
+TEST_P(LoggingTest, WorkbookLogReplacesTheFileAtomically) {
+  if (!RewritesWhole()) GTEST_SKIP() << "logs are appended in place";
+  const StaHandle file = ResultFileWith(Path(), 2);
+  ScriptedIo io;
+  {
+    const datafile::ScopedFileIo scoped(io);
+    Log(file, Measurement(4));
+  }
+  EXPECT_THAT(io.journal(), ElementsAre("write", "sync", "rename", "sync"));
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_EQ(CheckLoggedCases(Path()), 4);
+}
+
 TEST_P(LoggingTest, FailedLogIsReportedAndTheFileKeepsWhatWasLogged) {
   for (const int failing : {1, 2}) {
     const StaHandle file = ResultFileWith(Path(), 3);
@@ -120,22 +139,23 @@ TEST_P(LoggingTest, FailedLogIsReportedAndTheFileKeepsWhatWasLogged) {
   }
 }
 
-// The process dies at each writing call of three logging steps in turn (with .sta, leaving a
-// half-written write behind, as a power cut might): the file opens and holds whole cases.
+// The process dies at each writing call of three logging steps in turn (except with .csv, leaving
+// a half-written write behind, as a power cut might): the file opens and holds whole cases, and
+// loses at most the measurement being logged.
 TEST_P(LoggingTest, CrashWhileLoggingLeavesWholeCases) {
   constexpr int kStepsLogged = 3;
-  const int writingCalls = IsSta() ? 4 * kStepsLogged : 2 * kStepsLogged;
+  const int writingCalls = CallsPerLog() * kStepsLogged;
   for (int dying = 1; dying <= writingCalls; ++dying) {
     testing::RunInChild([&] {
       const StaHandle file = ResultFileWith(Path(), 2);
       ScriptedIo io;
-      io.DieAt(dying, IsSta());
+      io.DieAt(dying, !IsCsv());
       const datafile::ScopedFileIo scoped(io);
       for (int k = 4; k < 4 + kStepsLogged; ++k) Log(file, Measurement(k));
       return 0;
     });
     const int logged = CheckLoggedCases(Path());
-    EXPECT_GE(logged, 3) << "dying at writing call " << dying;
+    EXPECT_GE(logged, 3 + (dying - 1) / CallsPerLog()) << "dying at writing call " << dying;
     EXPECT_LE(logged, 3 + kStepsLogged);
   }
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "datafile/sta.h"
 #include "tests/datafile/datafile_test_support.h"
@@ -20,21 +23,27 @@ struct RoundTrip {
   friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 };
 
-class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
+// The extensions of the formats a table is copied between.
+const std::vector<std::string> kFormats = {"sta", "csv", "xlsx"};
 
-TEST_P(RoundTripTest, StaToCsvAndBackKeepsEverything) {
+class RoundTripTest
+    : public ::testing::TestWithParam<std::tuple<RoundTrip, std::string, std::string>> {};
+
+TEST_P(RoundTripTest, ToAnotherFormatAndBackKeepsEverything) {
+  const auto& [table, from, to] = GetParam();
+  if (from == to) GTEST_SKIP() << "the same format";
   testing::TempFolder folder;
-  const Contents& original = GetParam().contents;
-  testing::WriteContents(folder.File("a.sta"), original);
-  testing::WriteContents(folder.File("b.csv"), testing::ReadContents(folder.File("a.sta")));
-  testing::WriteContents(folder.File("c.sta"), testing::ReadContents(folder.File("b.csv")));
-  const Contents back = testing::ReadContents(folder.File("c.sta"));
+  const Contents& original = table.contents;
+  testing::WriteContents(folder.File("a." + from), original);
+  testing::WriteContents(folder.File("b." + to), testing::ReadContents(folder.File("a." + from)));
+  testing::WriteContents(folder.File("c." + from), testing::ReadContents(folder.File("b." + to)));
+  const Contents back = testing::ReadContents(folder.File("c." + from));
   EXPECT_EQ(back, original) << testing::Describe(back);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RoundTripTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         RoundTrip{
             "ResultFile",
             {{"X1", "X2", "X3", "EREDMENY"}, {{120, 350, 50, 765.4834}, {13, 250, 42, 317.18}}}},
@@ -51,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"NamesThatNeedQuotes", {{"a,b", "c;d", "e\"f", " g "}, {{1, 2, 3, 4}}}},
         RoundTrip{"NoCases", {{"A", "B"}, {}}}, RoundTrip{"NoVariables", {{}, {{}, {}, {}}}},
         RoundTrip{"OneVariableBlankCases", {{"Y"}, {{kBlank}, {1.5}, {kBlank}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                       ::testing::ValuesIn(kFormats), ::testing::ValuesIn(kFormats)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param) + "_" +
+             std::get<2>(info.param);
+    });
 
 }  // namespace
 }  // namespace meresszim
