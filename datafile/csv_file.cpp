@@ -51,6 +51,11 @@ class CsvFileFormat final : public Format {
 
   Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>& dialect) const override {
     const auto* source = dynamic_cast<const CsvSource*>(from.source());
+    if (source == nullptr && from.source() != nullptr) {
+      // A file of another format that holds text: its texts are written as they read.
+      return from.WithSource(std::make_shared<const CsvSource>(dialect.value_or(NewFileDialect()),
+                                                               from.sharedSource()));
+    }
     if (source == nullptr) {
       return Origin(std::make_shared<const CsvSource>(dialect.value_or(NewFileDialect())));
     }

@@ -35,6 +35,9 @@ struct CsvRead {
 class CsvSource final : public Source {
  public:
   explicit CsvSource(CsvDialect dialect) : written_(dialect) {}
+  // A file of another format about to be written in `dialect`: its text cells come from `texts`.
+  CsvSource(CsvDialect dialect, std::shared_ptr<const Source> texts)
+      : texts_(std::move(texts)), written_(dialect) {}
   explicit CsvSource(std::shared_ptr<const CsvRead> read)
       : read_(std::move(read)), written_(read_->dialect) {}
   // The same file, to be written in another dialect: its fields are then written anew.
@@ -56,6 +59,7 @@ class CsvSource final : public Source {
 
  private:
   std::shared_ptr<const CsvRead> read_;
+  std::shared_ptr<const Source> texts_;
   CsvDialect written_;
 };
 

@@ -174,10 +174,12 @@ std::shared_ptr<const CsvSource> CsvSource::WrittenAs(CsvDialect dialect) const 
 
 const std::vector<CellPlace>& CsvSource::TextCells() const {
   static const std::vector<CellPlace> none;
-  return read_ != nullptr ? read_->textCells : none;
+  if (read_ == nullptr) return texts_ != nullptr ? texts_->TextCells() : none;
+  return read_->textCells;
 }
 
 std::string CsvSource::Text(CellPlace place) const {
+  if (read_ == nullptr) return texts_->Text(place);
   std::vector<std::string_view> fields;
   Fields(place.row + 1, fields);
   std::string text = Unquoted(fields[static_cast<std::size_t>(place.column)]);

@@ -39,6 +39,7 @@ class Origin {
   Origin(std::shared_ptr<const Source> source, std::int32_t columns, std::int32_t rows);
 
   const Source* source() const { return source_.get(); }
+  const std::shared_ptr<const Source>& sharedSource() const { return source_; }
   // The same origin, to be written as `source` says.
   Origin WithSource(std::shared_ptr<const Source> source) const;
   std::int32_t columns() const { return columns_; }

@@ -204,9 +204,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ParseCellReference(std::str
 
 namespace {
 
-Failure BadCell(std::string_view what) {
-  return NotDataFile("a munkalap egyik cellája hibás (" + std::string(what) + ")");
-}
+Failure BadSheet(std::string_view what) { return NotDataFile("a munkalap " + std::string(what)); }
 
 // Reads the first worksheet's rows and cells.
 class SheetReading {
@@ -271,11 +269,12 @@ class SheetReading {
     if (const auto r = Attribute(attributes, "r")) {
       const char* end = r->data() + r->size();
       if (std::from_chars(r->data(), end, row).ptr != end || row < 1 || row > kSheetRows) {
-        return BadCell("sorszám");
+        return BadSheet("egyik sorának sorszáma hibás");
       }
       --row;
     }
-    if (!sheet_.rows.empty() && row <= sheet_.rows.back().row) return BadCell("sorrend");
+    if (!sheet_.rows.empty() && row <= sheet_.rows.back().row)
+      return BadSheet("sorai vagy cellái nem sorrendben állnak");
     if (row >= kSheetRows) return TooMuchData();
     XlsxRow& added = sheet_.rows.emplace_back();
     added.row = row;
@@ -307,10 +306,12 @@ class SheetReading {
     if (const auto r = Attribute(attributes, "r")) {
       const auto place = ParseCellReference(*r);
       if (!place) return TooMuchData();
-      if (place->first != row.row) return BadCell("hivatkozás");
+      if (place->first != row.row)
+        return BadSheet("egyik cellájának helye nem abban a sorban van, ahol a cella áll");
       column = place->second;
     }
-    if (inRow > 0 && column <= sheet_.cells.back().column) return BadCell("sorrend");
+    if (inRow > 0 && column <= sheet_.cells.back().column)
+      return BadSheet("sorai vagy cellái nem sorrendben állnak");
     if (column >= kSheetColumns) return TooMuchData();
     XlsxCell& cell = sheet_.cells.emplace_back();
     cell.row = row.row;
@@ -344,7 +345,7 @@ class SheetReading {
       std::size_t index = 0;
       const char* end = value_.data() + value_.size();
       if (std::from_chars(value_.data(), end, index).ptr != end || index >= shared_.size()) {
-        return BadCell("közös szöveg");
+        return BadSheet("egyik cellája olyan szövegre hivatkozik, amely nincs a munkafüzetben");
       }
       return XlsxValue{Kind::Text, 0, shared_[index]};
     }
@@ -352,7 +353,8 @@ class SheetReading {
       double number = 0;
       const char* end = value_.data() + value_.size();
       const auto [ptr, error] = std::from_chars(value_.data(), end, number);
-      if (ptr != end || error != std::errc() || !std::isfinite(number)) return BadCell("szám");
+      if (ptr != end || error != std::errc() || !std::isfinite(number))
+        return BadSheet("egyik cellájában hibás szám áll");
       return XlsxValue{Kind::Number, number, {}};
     }
     // Strings of formulas, errors and dates written as text.

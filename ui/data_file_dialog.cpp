@@ -35,7 +35,8 @@ std::optional<QString> ChooseDataFile(const WindowServices& services, QWidget* o
   request.title = QStringLiteral("Megnyitás");
   request.folder = DataFolder(services.programFolder);
   request.filters = {QStringLiteral("STATISTICA adat fájl (*.sta)"),
-                     QStringLiteral("CSV adat fájl (*.csv)")};
+                     QStringLiteral("CSV adat fájl (*.csv)"),
+                     QStringLiteral("XLSX munkafüzet (*.xlsx)")};
   request.mayCreate = choice == FileChoice::MayCreate;
   return services.prompts->ChooseFile(request);
 }

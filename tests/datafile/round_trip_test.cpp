@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "datafile/sta.h"
@@ -23,15 +24,25 @@ struct RoundTrip {
   friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 };
 
-// The extensions of the formats a table is copied between.
-const std::vector<std::string> kFormats = {"sta", "csv", "xlsx"};
+using FormatPair = std::pair<std::string, std::string>;
 
-class RoundTripTest
-    : public ::testing::TestWithParam<std::tuple<RoundTrip, std::string, std::string>> {};
+// Every ordered pair of two formats, by extension.
+std::vector<FormatPair> FormatPairs() {
+  const std::vector<std::string> formats = {"sta", "csv", "xlsx"};
+  std::vector<FormatPair> pairs;
+  for (const std::string& from : formats) {
+    for (const std::string& to : formats) {
+      if (from != to) pairs.emplace_back(from, to);
+    }
+  }
+  return pairs;
+}
+
+class RoundTripTest : public ::testing::TestWithParam<std::tuple<RoundTrip, FormatPair>> {};
 
 TEST_P(RoundTripTest, ToAnotherFormatAndBackKeepsEverything) {
-  const auto& [table, from, to] = GetParam();
-  if (from == to) GTEST_SKIP() << "the same format";
+  const auto& [table, formats] = GetParam();
+  const auto& [from, to] = formats;
   testing::TempFolder folder;
   const Contents& original = table.contents;
   testing::WriteContents(folder.File("a." + from), original);
@@ -43,27 +54,28 @@ TEST_P(RoundTripTest, ToAnotherFormatAndBackKeepsEverything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RoundTripTest,
-    ::testing::Combine(::testing::Values(
-        RoundTrip{
-            "ResultFile",
-            {{"X1", "X2", "X3", "EREDMENY"}, {{120, 350, 50, 765.4834}, {13, 250, 42, 317.18}}}},
-        RoundTrip{"BlanksAnywhere", {{"A", "B"}, {{kBlank, 1}, {2, kBlank}, {kBlank, kBlank}}}},
-        RoundTrip{"ExactDigits",
-                  {{"V"},
-                   {{0.1 + 0.2},
-                    {-0.0},
-                    {5e-324},
-                    {std::numeric_limits<double>::max()},
-                    {-1.7976931348623157e308},
-                    {123456789012345678.0},
-                    {1e-7}}}},
-        RoundTrip{"NamesThatNeedQuotes", {{"a,b", "c;d", "e\"f", " g "}, {{1, 2, 3, 4}}}},
-        RoundTrip{"NoCases", {{"A", "B"}, {}}}, RoundTrip{"NoVariables", {{}, {{}, {}, {}}}},
-        RoundTrip{"OneVariableBlankCases", {{"Y"}, {{kBlank}, {1.5}, {kBlank}}}}),
-                       ::testing::ValuesIn(kFormats), ::testing::ValuesIn(kFormats)),
+    ::testing::Combine(
+        ::testing::Values(
+            RoundTrip{"ResultFile",
+                      {{"X1", "X2", "X3", "EREDMENY"},
+                       {{120, 350, 50, 765.4834}, {13, 250, 42, 317.18}}}},
+            RoundTrip{"BlanksAnywhere", {{"A", "B"}, {{kBlank, 1}, {2, kBlank}, {kBlank, kBlank}}}},
+            RoundTrip{"ExactDigits",
+                      {{"V"},
+                       {{0.1 + 0.2},
+                        {-0.0},
+                        {5e-324},
+                        {std::numeric_limits<double>::max()},
+                        {-1.7976931348623157e308},
+                        {123456789012345678.0},
+                        {1e-7}}}},
+            RoundTrip{"NamesThatNeedQuotes", {{"a,b", "c;d", "e\"f", " g "}, {{1, 2, 3, 4}}}},
+            RoundTrip{"NoCases", {{"A", "B"}, {}}}, RoundTrip{"NoVariables", {{}, {{}, {}, {}}}},
+            RoundTrip{"OneVariableBlankCases", {{"Y"}, {{kBlank}, {1.5}, {kBlank}}}}),
+        ::testing::ValuesIn(FormatPairs())),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param) + "_" +
-             std::get<2>(info.param);
+      const FormatPair& formats = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) + "_" + formats.first + "_" + formats.second;
     });
 
 }  // namespace
