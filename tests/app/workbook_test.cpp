@@ -62,7 +62,9 @@ TEST_F(WorkbookTest, SeriesAddsTheResultColumnAndKeepsEverythingElse) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string after = ReadBytes(path);
   for (const std::string& name : kParts) {
-    if (name != kSheet) EXPECT_EQ(Part(after, name), Part(before, name)) << name;
+    if (name != kSheet) {
+      EXPECT_EQ(Part(after, name), Part(before, name)) << name;
+    }
   }
   // Without the new cells and the grown extent, the sheet is the one read, byte for byte.
   const std::string sheet = Part(after, kSheet);
