@@ -23,7 +23,7 @@ void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& ori
   datafile::Outcome<datafile::Encoded> encoded = xlsx.Encode(read.table, origin, true);
   if (!encoded.ok()) {
     // Only a name or a text longer than a cell holds is refused.
-    if (encoded.failure().kind != datafile::StaFailure::BadArgument) __builtin_trap();
+    if (encoded.failure().kind != StaFailure::BadArgument) __builtin_trap();
     return;
   }
   const std::string& bytes = encoded.value().bytes;
