@@ -7,11 +7,11 @@
 #include "datafile/csv_text.h"
 #include "datafile/sta_format.h"
 #include "datafile/text_encoding.h"
+#include "text/blanks.h"
 
 namespace meresszim::datafile {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
 // The rows after the header that decide between separators the header allows.
 constexpr int kSampleRows = 50;

@@ -4,15 +4,10 @@
 #include <cmath>
 
 #include "datafile/table.h"
+#include "text/blanks.h"
 
 namespace meresszim::datafile {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // Longer than any number written as text that a cell could hold.
 constexpr std::size_t kMaxNumberLength = 400;
@@ -91,7 +86,7 @@ std::optional<double> FieldValue(std::string_view field, char separator) {
     unquoted = Unquoted(field);
     field = unquoted;
   }
-  field = Trimmed(field);
+  field = TrimBlanks(field);
   if (field.empty()) return BlankCell();
   if (field.size() > kMaxNumberLength) return std::nullopt;
   char number[kMaxNumberLength];

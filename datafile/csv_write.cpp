@@ -6,11 +6,10 @@
 #include "datafile/csv_scan.h"
 #include "datafile/csv_text.h"
 #include "datafile/text_encoding.h"
+#include "text/blanks.h"
 
 namespace meresszim::datafile {
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view LineEnd(const CsvDialect& dialect) { return dialect.crlf ? "\r\n" : "\n"; }
 

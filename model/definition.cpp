@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "model/number_text.h"
+#include "text/blanks.h"
 
 namespace meresszim {
 namespace {
@@ -28,12 +29,6 @@ std::optional<int> ParseId(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
   if (error != std::errc() || end != text.data() + text.size() || id < 0) return std::nullopt;
   return id;
-}
-
-std::string_view WithoutByteOrderMark(std::string_view text) {
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
-  return text;
 }
 
 }  // namespace

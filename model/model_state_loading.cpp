@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/number_text.h"
+#include "text/blanks.h"
 
 // Reading the definition into the model state. Every entry is read in one of three ways (whole
 // number, number, truth value); a definition that the simulation could not work with is refused

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "text/blanks.h"
+
 namespace meresszim {
 namespace {
 
@@ -20,8 +22,6 @@ std::string RewriteSeparators(std::string text, char decimalSeparator) {
   }
   return text;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -153,12 +153,6 @@ bool ReadingStartsWithVowel(std::int64_t number) {
 }
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string WithArticle(std::int64_t number, bool sentenceStart) {
   std::string article = ReadingStartsWithVowel(number) ? "az " : "a ";

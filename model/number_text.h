@@ -24,8 +24,6 @@ std::optional<double> ParseNumber(std::string_view text, char decimalSeparator);
 // ParseNumber reads every such text back.
 std::string NumberText(double value, char decimalSeparator);
 
-// The text without the blanks (spaces and tabs) at its two ends.
-std::string_view TrimBlanks(std::string_view text);
 
 // The number in decimal digits after the Hungarian article that its reading takes: "az" when
 // the reading begins with a vowel (1, 5, 50–59, 500–599, and 1000 or a million that begin so:
