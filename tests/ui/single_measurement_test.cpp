@@ -1,6 +1,7 @@
 // "Számol", the result file and the two exit paths.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QLabel>
@@ -83,19 +84,56 @@ TEST(ResultFile, TheDataFolderMovesToTheHomeFolderWhenTheProgramsCannotHoldIt) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "Adatok"));
 }
 
+// The data folder that DataFolder chooses for a program in `programFolder`, with HOME set to
+// `home`. Root may write into a read-only folder, so as root the choice is made in a child process
+// under the unprivileged account "nobody", where a folder's permissions hold.
+std::string ChosenDataFolder(const std::string& programFolder, const std::string& home) {
+  auto choose = [&] {
+    qputenv("HOME", QByteArray::fromStdString(home));
+    return DataFolder(QString::fromStdString(programFolder)).toStdString();
+  };
+  const QByteArray savedHome = qgetenv("HOME");
+  if (::geteuid() != 0) {
+    std::string chosen = choose();
+    qputenv("HOME", savedHome);
+    return chosen;
+  }
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "(no pipe)";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    ::close(pipe[0]);
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(1);
+    const std::string chosen = choose();
+    const bool written =
+        ::write(pipe[1], chosen.data(), chosen.size()) == static_cast<ssize_t>(chosen.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  std::string chosen;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) chosen.append(buffer, got);
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? chosen : "(the child process failed)";
+}
+
 TEST(ResultFile, AReadOnlyDataFolderBesideTheProgramSendsItToTheHomeFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   TempFolder folder;
-  std::filesystem::create_directories(folder / "prog/Adatok");
-  std::filesystem::create_directories(folder / "home");
-  std::filesystem::permissions(folder / "prog/Adatok", std::filesystem::perms::owner_read |
-                                                           std::filesystem::perms::owner_exec);
-  const QByteArray home = qgetenv("HOME");
-  qputenv("HOME", QByteArray::fromStdString(folder.File("home")));
-  const QString chosen = DataFolder(QString::fromStdString(folder.File("prog")));
-  qputenv("HOME", home);
-  std::filesystem::permissions(folder / "prog/Adatok", std::filesystem::perms::owner_all);
-  EXPECT_EQ(chosen.toStdString(), folder.File("home/Adatok"));
+  namespace fs = std::filesystem;
+  fs::create_directories(folder / "prog/Adatok");
+  fs::create_directories(folder / "home");
+  // Open to everyone but the read-only folder, so that an unprivileged account may choose.
+  fs::permissions(folder.path(), fs::perms::all);
+  fs::permissions(folder / "prog", fs::perms::all);
+  fs::permissions(folder / "home", fs::perms::all);
+  fs::permissions(folder / "prog/Adatok", fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+  const std::string chosen = ChosenDataFolder(folder.File("prog"), folder.File("home"));
+  fs::permissions(folder / "prog/Adatok", fs::perms::owner_all);
+  EXPECT_EQ(chosen, folder.File("home/Adatok"));
 }
 
 TEST(ResultFile, AnInstalledProgramsDataFolderIsInTheUsersDocuments) {
