@@ -1,5 +1,5 @@
 // meresszim surface KI.png|KI.svg [--definition FÁJL] [--points FÁJL [--first-column K]]
-// [--size WxH]: a picture of the hidden surface for a debriefing, drawn without a display.
+// [--size SZxM]: a picture of the hidden surface for a debriefing, drawn without a display.
 
 #include <charconv>
 #include <cmath>
@@ -19,13 +19,14 @@ namespace {
 
 constexpr const char* kUsage =
     "Használat: meresszim surface KI.png|KI.svg [--definition FÁJL]\n"
-    "                         [--points FÁJL [--first-column K]] [--size WxH]\n"
+    "                         [--points FÁJL [--first-column K]] [--size SZxM]\n"
     "A rejtett felület képe a megbeszéléshez: a hiba nélküli mért érték a modell két faktora\n"
     "szerint (színskála, szintvonalak, a legnagyobb és a legkisebb érték megjelölve). Ha a\n"
     "modell két faktora ugyanaz, vonaldiagram. A formátumot a kiterjesztés adja (.png, .svg).\n"
     "--points FÁJL: az adatfájl (.sta vagy .csv) minden esete egy pont a helyén; a faktorokat\n"
     "úgy keresi, mint a series parancs (--first-column K: az első faktor változójának sorszáma).\n"
-    "--size WxH: a kép mérete képpontban (alapértelmezés: 800x600; 200 és 4000 között).\n"
+    "--size SZxM: a kép szélessége és magassága képpontban (alapértelmezés: 800x600; 200 és\n"
+    "4000 között).\n"
     "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
 
 constexpr int kMinSide = 200;

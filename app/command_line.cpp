@@ -15,7 +15,7 @@ constexpr std::array kCommands = {
     Command{"check", "check FÁJL [--definition FÁJL] [--first-column K]", RunCheckCommand},
     Command{"surface",
             "surface KI.png|KI.svg [--definition FÁJL] [--points FÁJL [--first-column K]] "
-            "[--size WxH]",
+            "[--size SZxM]",
             RunSurfaceCommand},
     Command{"variant", "variant KI.def [--definition FÁJL] [--seed N] [--count K]",
             RunVariantCommand},
