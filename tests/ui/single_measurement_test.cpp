@@ -67,9 +67,14 @@ TEST(ResultFile, TheDialogStartsInTheDataFolderWithTheBinaryFormatFirst) {
   const FileRequest& request = window.prompts().fileRequests()[0];
   EXPECT_EQ(request.folder.toStdString(), window.DataFolder().string());
   EXPECT_TRUE(std::filesystem::is_directory(window.DataFolder()));
-  ASSERT_EQ(request.filters.size(), 2);
-  EXPECT_EQ(request.filters[0], QStringLiteral("STATISTICA adat fájl (*.sta)"));
-  EXPECT_TRUE(request.filters[1].endsWith(QStringLiteral("(*.csv)")));
+  EXPECT_EQ(request.filters.value(0), QStringLiteral("STATISTICA adat fájl (*.sta)"));
+  // One filter for each format the data-file library writes, the binary one first.
+  const QStringList patterns = {QStringLiteral("(*.sta)"), QStringLiteral("(*.csv)"),
+                                QStringLiteral("(*.xlsx)")};
+  ASSERT_EQ(request.filters.size(), patterns.size());
+  for (qsizetype k = 0; k < patterns.size(); ++k) {
+    EXPECT_TRUE(request.filters[k].endsWith(patterns[k])) << request.filters[k].toStdString();
+  }
   EXPECT_TRUE(request.mayCreate);
 }
 
