@@ -18,8 +18,8 @@ std::string LineError(int lineNumber, const std::string& what) {
 }
 
 bool IsIgnoredLine(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  return first == std::string_view::npos || line[first] == '#';
+  const std::string_view text = TrimBlanks(line);
+  return text.empty() || text.front() == '#';
 }
 
 std::optional<int> ParseId(std::string_view text) {
