@@ -108,6 +108,10 @@ Outcome<WorkbookRead> ReadWorkbook(std::string bytes) {
   Outcome<XlsxSheet> sheet = ParseSheet(std::move(sheetXml.value()), shared.value());
   if (!sheet.ok()) return sheet.failure();
   read.sheet = std::move(sheet.value());
+  // A package minizip reads but cannot copy (bytes before it, entries it cannot take raw) is
+  // refused now rather than when a series run or a log would write it.
+  Outcome<std::string> copied = RepackZip(read.bytes, read.sheetPath, read.sheet.xml);
+  if (!copied.ok()) return copied.failure();
   return read;
 }
 

@@ -199,6 +199,8 @@ Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
   for (int at = unzGoToFirstFile(from.get()); at == UNZ_OK; at = unzGoToNextFile(from.get())) {
     Outcome<Entry> entry = CurrentEntry(from.get());
     if (!entry.ok()) return entry.failure();
+    // A size that the package itself could not hold is damage, refused before it is allocated.
+    if (entry.value().info.compressed_size > bytes.size()) return Damaged();
     const std::string& entryName = entry.value().name;
     const bool replaced = std::equal(
         entryName.begin(), entryName.end(), name.begin(), name.end(),
