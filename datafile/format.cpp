@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "datafile/stats_file.h"
+
 namespace meresszim::datafile {
 
 namespace {
@@ -19,6 +21,8 @@ bool EndsWith(const std::string& path, std::string_view extension) {
 const Format& FormatFor(const std::string& path) {
   if (EndsWith(path, ".csv")) return CsvFormat();
   if (EndsWith(path, ".xlsx")) return XlsxFormat();
+  if (EndsWith(path, ".sav")) return SavFormat();
+  if (EndsWith(path, ".dta")) return DtaFormat();
   return StaFormat();
 }
 

@@ -61,7 +61,8 @@ class Format {
   virtual bool WritesAtClose(const Table& table, const DiskState& disk) const = 0;
 };
 
-// .csv or .xlsx for a path ending so (in any case), our binary .sta format for any other.
+// .csv, .xlsx, .sav or .dta for a path ending so (in any case), our binary .sta format for any
+// other.
 const Format& FormatFor(const std::string& path);
 const Format& StaFormat();
 const Format& CsvFormat();

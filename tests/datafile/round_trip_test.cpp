@@ -1,7 +1,10 @@
-// A file copied between the formats through the library keeps names, order, values and blanks.
+// A file copied between the formats through the library keeps names, order, values and blanks;
+// a format that cannot hold a name or a value refuses the copy, naming it, and writes nothing.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -20,6 +23,7 @@ using testing::kBlank;
 struct RoundTrip {
   const char* name;
   Contents contents;
+  std::string refusedBy = "";  // the extensions of the formats that cannot hold it
   // Names the case in test output.
   friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 };
@@ -28,7 +32,7 @@ using FormatPair = std::pair<std::string, std::string>;
 
 // Every ordered pair of two formats, by extension.
 std::vector<FormatPair> FormatPairs() {
-  const std::vector<std::string> formats = {"sta", "csv", "xlsx"};
+  const std::vector<std::string> formats = {"sta", "csv", "xlsx", "sav", "dta"};
   std::vector<FormatPair> pairs;
   for (const std::string& from : formats) {
     for (const std::string& to : formats) {
@@ -38,16 +42,41 @@ std::vector<FormatPair> FormatPairs() {
   return pairs;
 }
 
+// Saves the file at `from` as `to`, as the convert command does.
+StaStatus SaveAs(const std::string& from, const std::string& to) {
+  const StaHandle file = StaOpenFile(from.c_str());
+  if (file == 0) return -1;
+  const StaStatus status = StaSaveFileAs(file, to.c_str());
+  StaCloseFile(file);
+  return status;
+}
+
+bool Refuses(const RoundTrip& table, const std::string& extension) {
+  return table.refusedBy.find("." + extension + " ") != std::string::npos;
+}
+
 class RoundTripTest : public ::testing::TestWithParam<std::tuple<RoundTrip, FormatPair>> {};
 
-TEST_P(RoundTripTest, ToAnotherFormatAndBackKeepsEverything) {
+TEST_P(RoundTripTest, ToAnotherFormatAndBackKeepsEverythingOrRefuses) {
   const auto& [table, formats] = GetParam();
   const auto& [from, to] = formats;
+  if (Refuses(table, from)) GTEST_SKIP() << "." << from << " cannot hold the table";
   testing::TempFolder folder;
   const Contents& original = table.contents;
   testing::WriteContents(folder.File("a." + from), original);
-  testing::WriteContents(folder.File("b." + to), testing::ReadContents(folder.File("a." + from)));
-  testing::WriteContents(folder.File("c." + from), testing::ReadContents(folder.File("b." + to)));
+  const std::string copy = folder.File("b." + to);
+  const StaStatus status = SaveAs(folder.File("a." + from), copy);
+  if (Refuses(table, to)) {
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(StaLastFailure(), StaFailure::BadArgument);
+    EXPECT_THAT(StaLastError(), ::testing::HasSubstr("fájl nem készült el"));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    return;
+  }
+  ASSERT_EQ(status, 0) << StaLastError();
+  const Contents copied = testing::ReadContents(copy);
+  EXPECT_EQ(copied, original) << testing::Describe(copied);
+  ASSERT_EQ(SaveAs(copy, folder.File("c." + from)), 0) << StaLastError();
   const Contents back = testing::ReadContents(folder.File("c." + from));
   EXPECT_EQ(back, original) << testing::Describe(back);
 }
@@ -65,12 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
                        {{0.1 + 0.2},
                         {-0.0},
                         {5e-324},
-                        {std::numeric_limits<double>::max()},
-                        {-1.7976931348623157e308},
+                        {0x1.fffffffffffffp+1022},
+                        {-1.797693134862315e308},
                         {123456789012345678.0},
                         {1e-7}}}},
-            RoundTrip{"NamesThatNeedQuotes", {{"a,b", "c;d", "e\"f", " g "}, {{1, 2, 3, 4}}}},
-            RoundTrip{"NoCases", {{"A", "B"}, {}}}, RoundTrip{"NoVariables", {{}, {{}, {}, {}}}},
+            // The largest reals: .sav marks a blank cell with the lowest, .dta its blanks with
+            // all reals from 2^1023 up.
+            RoundTrip{"Extremes",
+                      {{"V"}, {{std::numeric_limits<double>::max()}, {-1.7976931348623157e308}}},
+                      ".sav .dta "},
+            RoundTrip{"NamesThatNeedQuotes",
+                      {{"a,b", "c;d", "e\"f", " g "}, {{1, 2, 3, 4}}},
+                      ".sav .dta "},
+            RoundTrip{"AccentedNames", {{"hőfok", "nyomás"}, {{1, 2}}}},
+            RoundTrip{"NoCases", {{"A", "B"}, {}}},
+            RoundTrip{"NoVariables", {{}, {{}, {}, {}}}, ".sav .dta "},
             RoundTrip{"OneVariableBlankCases", {{"Y"}, {{kBlank}, {1.5}, {kBlank}}}}),
         ::testing::ValuesIn(FormatPairs())),
     [](const auto& info) {

@@ -1,0 +1,62 @@
+// The .sav and .dta formats as data files: rewritten whole for every change, as neither can be
+// appended to in place.
+
+#include "datafile/stats_file.h"
+
+namespace meresszim::datafile {
+namespace {
+
+class StatsFileFormat final : public Format {
+ public:
+  explicit StatsFileFormat(StatsKind kind) : kind_(kind) {}
+
+  Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
+    return LoadStatsFile(kind_, fd, length);
+  }
+
+  Origin Fresh() const override { return Origin(); }
+
+  // A file read in this format keeps what it carries; from any other, its texts stay readable
+  // through its origin.
+  Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>&) const override {
+    return from;
+  }
+
+  bool HoldsText() const override { return true; }
+
+  Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
+    Outcome<std::string> bytes = StatsFileBytes(kind_, table, origin);
+    if (!bytes.ok()) return bytes.failure();
+    DiskState disk;
+    disk.stored = table.cases();
+    disk.cases = table.cases();
+    disk.length = bytes.value().size();
+    disk.appendable = false;
+    return Encoded{std::move(bytes.value()), disk};
+  }
+
+  // Never asked for: the disk state of these files says they cannot be appended to.
+  Outcome<DiskState> AppendCases(int, const Table&, const Origin&, const DiskState&,
+                                 bool) const override {
+    return BadArgument("Ehhez a fájlhoz nem lehet helyben eseteket fűzni.");
+  }
+
+  bool WritesAtClose(const Table&, const DiskState&) const override { return false; }
+
+ private:
+  StatsKind kind_;
+};
+
+}  // namespace
+
+const Format& SavFormat() {
+  static const StatsFileFormat format(StatsKind::Sav);
+  return format;
+}
+
+const Format& DtaFormat() {
+  static const StatsFileFormat format(StatsKind::Dta);
+  return format;
+}
+
+}  // namespace meresszim::datafile

@@ -1,0 +1,21 @@
+#pragma once
+// The names a .sav or .dta file can hold: refused with a reason, never cut.
+
+#include <optional>
+#include <string>
+
+#include "datafile/failure.h"
+#include "datafile/stats_file.h"
+
+namespace meresszim::datafile {
+
+// Why the format cannot hold `name` as a variable's name, or nothing when it can.
+std::optional<std::string> RefusedName(StatsKind kind, const std::string& name);
+// The refusal of variable `var`'s name for `reason`.
+Failure NameFailure(StatsKind kind, const Table& table, std::int32_t var,
+                    const std::string& reason);
+// Refuses the first name that is too long, empty, or borne by an earlier variable too; the
+// characters are left to the writer, whose refusal RefusedName explains.
+Status CheckNames(StatsKind kind, const Table& table);
+
+}  // namespace meresszim::datafile

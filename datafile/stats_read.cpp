@@ -1,0 +1,254 @@
+// Reading a .sav or .dta file: ReadStat parses the bytes, read whole into memory first, and its
+// handlers collect the names, the cells and what a rewrite keeps.
+
+#include <readstat.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "datafile/file_ops.h"
+#include "datafile/sta_format.h"
+#include "datafile/stats_file.h"
+
+namespace meresszim::datafile {
+namespace {
+
+// Files beyond this are more than the cells one open file may hold could need.
+constexpr std::uint64_t kMaxFileLength = std::uint64_t{1} << 31;
+
+// The file's bytes, as ReadStat's input.
+struct Input {
+  std::string bytes;
+  std::size_t at = 0;
+};
+
+int OpenInput(const char*, void*) { return 0; }
+int CloseInput(void*) { return 0; }
+
+readstat_off_t SeekInput(readstat_off_t offset, readstat_io_flags_t whence, void* context) {
+  auto& input = *static_cast<Input*>(context);
+  const auto size = static_cast<readstat_off_t>(input.bytes.size());
+  readstat_off_t base = 0;
+  if (whence == READSTAT_SEEK_CUR) base = static_cast<readstat_off_t>(input.at);
+  if (whence == READSTAT_SEEK_END) base = size;
+  if (offset < -base || offset > size - base) return -1;
+  input.at = static_cast<std::size_t>(base + offset);
+  return base + offset;
+}
+
+ssize_t ReadInput(void* buffer, std::size_t size, void* context) {
+  auto& input = *static_cast<Input*>(context);
+  const std::size_t count = std::min(size, input.bytes.size() - input.at);
+  std::copy_n(input.bytes.data() + input.at, count, static_cast<char*>(buffer));
+  input.at += count;
+  return static_cast<ssize_t>(count);
+}
+
+readstat_error_t UpdateInput(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
+
+StatsValue ValueOf(readstat_value_t value) {
+  StatsValue result;
+  if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+    result.isText = true;
+    const char* text = readstat_string_value(value);
+    result.text = text != nullptr ? text : "";
+  } else if (readstat_value_is_tagged_missing(value)) {
+    result.tag = readstat_value_tag(value);
+  } else {
+    result.number = readstat_double_value(value);
+  }
+  return result;
+}
+
+// What the handlers collect.
+class Reader {
+ public:
+  explicit Reader(StatsKind kind) : source_(std::make_shared<StatsSource>()) {
+    source_->kind = kind;
+  }
+
+  static int Metadata(readstat_metadata_t* metadata, void* context) {
+    StatsFileInfo& info = static_cast<Reader*>(context)->source_->info;
+    info.version = readstat_get_file_format_version(metadata);
+    info.compression = readstat_get_compression(metadata);
+    const char* label = readstat_get_file_label(metadata);
+    info.fileLabel = label != nullptr ? label : "";
+    return READSTAT_HANDLER_OK;
+  }
+
+  static int Note(int, const char* note, void* context) {
+    static_cast<Reader*>(context)->source_->info.notes.emplace_back(note != nullptr ? note : "");
+    return READSTAT_HANDLER_OK;
+  }
+
+  static int Variable(int index, readstat_variable_t* variable, const char* labelSet,
+                      void* context) {
+    auto& reader = *static_cast<Reader*>(context);
+    if (index != static_cast<int>(reader.names_.size()) || reader.names_.size() >= kMaxVars) {
+      return reader.Fail(TooMuchData());
+    }
+    const char* name = readstat_variable_get_name(variable);
+    const char* label = readstat_variable_get_label(variable);
+    const char* format = readstat_variable_get_format(variable);
+    reader.names_.emplace_back(name != nullptr ? name : "");
+    StatsVariable kept;
+    kept.isText = readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING;
+    kept.width = readstat_variable_get_storage_width(variable);
+    kept.label = label != nullptr ? label : "";
+    kept.format = format != nullptr ? format : "";
+    kept.labelSet = labelSet != nullptr ? labelSet : "";
+    kept.measure = readstat_variable_get_measure(variable);
+    kept.alignment = readstat_variable_get_alignment(variable);
+    kept.displayWidth = readstat_variable_get_display_width(variable);
+    for (int k = 0; k < readstat_variable_get_missing_ranges_count(variable); ++k) {
+      kept.missing.emplace_back(ValueOf(readstat_variable_get_missing_range_lo(variable, k)),
+                                ValueOf(readstat_variable_get_missing_range_hi(variable, k)));
+    }
+    reader.source_->variables.push_back(std::move(kept));
+    return READSTAT_HANDLER_OK;
+  }
+
+  static int Value(int row, readstat_variable_t* variable, readstat_value_t value, void* context) {
+    return static_cast<Reader*>(context)->Cell(row, readstat_variable_get_index(variable), value,
+                                               variable);
+  }
+
+  static int ValueLabel(const char* set, readstat_value_t value, const char* label, void* context) {
+    std::vector<StatsLabelSet>& sets = static_cast<Reader*>(context)->source_->labelSets;
+    const std::string name = set != nullptr ? set : "";
+    auto found = std::find_if(sets.begin(), sets.end(),
+                              [&](const StatsLabelSet& s) { return s.name == name; });
+    if (found == sets.end()) {
+      found = sets.insert(sets.end(), StatsLabelSet{name, false, false, {}});
+      found->isText = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
+      found->int32 = readstat_value_type(value) == READSTAT_TYPE_INT32;
+    }
+    found->labels.push_back({ValueOf(value), label != nullptr ? label : ""});
+    return READSTAT_HANDLER_OK;
+  }
+
+  const std::optional<Failure>& failure() const { return failure_; }
+
+  Loaded Result(std::uint64_t length) {
+    const auto vars = static_cast<std::int32_t>(names_.size());
+    const std::int32_t cases = vars > 0 ? static_cast<std::int32_t>(cells_.size() / vars) : 0;
+    Origin origin(source_, vars, cases);
+    DiskState disk;
+    disk.stored = cases;
+    disk.cases = cases;
+    disk.length = length;
+    disk.appendable = false;
+    return Loaded{Table(std::move(names_), cases, std::move(cells_)), disk, std::move(origin)};
+  }
+
+ private:
+  int Fail(Failure failure) {
+    failure_ = std::move(failure);
+    return READSTAT_HANDLER_ABORT;
+  }
+
+  int Cell(int row, int column, readstat_value_t value, readstat_variable_t* variable) {
+    const std::uint64_t vars = names_.size();
+    if (row < 0 || column < 0 || static_cast<std::uint64_t>(column) >= vars) {
+      return Fail(NotDataFile("hibás adatsor"));
+    }
+    const std::uint64_t end = (static_cast<std::uint64_t>(row) + 1) * vars;
+    if (end > kMaxCells) return Fail(TooMuchData());
+    if (cells_.size() < end) cells_.resize(end, BlankCell());
+    double& cell = cells_[static_cast<std::size_t>(row) * vars + column];
+    const CellPlace place{row, column};
+    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+      const char* text = readstat_string_value(value);
+      if (text != nullptr && *text != '\0') {
+        source_->textCells.push_back(place);
+        source_->texts.emplace_back(text);
+      }
+      return READSTAT_HANDLER_OK;
+    }
+    if (readstat_value_is_system_missing(value)) return READSTAT_HANDLER_OK;
+    if (readstat_value_is_tagged_missing(value) ||
+        readstat_value_is_defined_missing(value, variable)) {
+      source_->missingCells.push_back({place, ValueOf(value)});
+      return READSTAT_HANDLER_OK;
+    }
+    const double number = readstat_double_value(value);
+    if (std::isinf(number)) return Fail(NotDataFile("végtelen érték áll egy cellában"));
+    if (!std::isnan(number)) cell = number;
+    return READSTAT_HANDLER_OK;
+  }
+
+  std::shared_ptr<StatsSource> source_;
+  std::vector<std::string> names_;
+  Cells cells_;
+  std::optional<Failure> failure_;
+};
+
+Failure ParseFailure(StatsKind kind, readstat_error_t error) {
+  const std::string format = kind == StatsKind::Sav ? ".sav" : ".dta";
+  switch (error) {
+    case READSTAT_ERROR_MALLOC:
+      return NoRoomInMemory();
+    case READSTAT_ERROR_UNSUPPORTED_FILE_FORMAT_VERSION:
+      return NotDataFile("a " + format + " formátum ezen változatát a program nem ismeri");
+    case READSTAT_ERROR_UNSUPPORTED_COMPRESSION:
+      return NotDataFile("a fájl tömörítését a program nem ismeri");
+    case READSTAT_ERROR_UNSUPPORTED_CHARSET:
+    case READSTAT_ERROR_CONVERT:
+    case READSTAT_ERROR_CONVERT_BAD_STRING:
+    case READSTAT_ERROR_CONVERT_SHORT_STRING:
+    case READSTAT_ERROR_CONVERT_LONG_STRING:
+      return NotDataFile("a fájl karakterkódolását a program nem tudja olvasni");
+    default:
+      return NotDataFile("nem " + format + " fájl, vagy hibás a szerkezete");
+  }
+}
+
+}  // namespace
+
+std::string StatsSource::Text(CellPlace place) const {
+  const auto at = std::lower_bound(textCells.begin(), textCells.end(), place,
+                                   [](const CellPlace& a, const CellPlace& b) {
+                                     return a.row != b.row ? a.row < b.row : a.column < b.column;
+                                   });
+  return texts[static_cast<std::size_t>(at - textCells.begin())];
+}
+
+const StatsValue* StatsSource::MissingCode(CellPlace place) const {
+  const auto at = std::lower_bound(missingCells.begin(), missingCells.end(), place,
+                                   [](const StatsMissingCell& cell, const CellPlace& p) {
+                                     return cell.place.row != p.row ? cell.place.row < p.row
+                                                                    : cell.place.column < p.column;
+                                   });
+  if (at == missingCells.end() || at->place.row != place.row || at->place.column != place.column) {
+    return nullptr;
+  }
+  return &at->code;
+}
+
+Outcome<Loaded> LoadStatsFile(StatsKind kind, int fd, std::uint64_t length) {
+  if (length > kMaxFileLength) return TooMuchData();
+  Input input;
+  input.bytes.resize(static_cast<std::size_t>(length));
+  if (Status failed = ReadExactly(fd, input.bytes.data(), input.bytes.size(), 0)) return *failed;
+  Reader reader(kind);
+  readstat_parser_t* parser = readstat_parser_init();
+  readstat_set_open_handler(parser, OpenInput);
+  readstat_set_close_handler(parser, CloseInput);
+  readstat_set_seek_handler(parser, SeekInput);
+  readstat_set_read_handler(parser, ReadInput);
+  readstat_set_update_handler(parser, UpdateInput);
+  readstat_set_io_ctx(parser, &input);
+  readstat_set_metadata_handler(parser, Reader::Metadata);
+  readstat_set_note_handler(parser, Reader::Note);
+  readstat_set_variable_handler(parser, Reader::Variable);
+  readstat_set_value_handler(parser, Reader::Value);
+  readstat_set_value_label_handler(parser, Reader::ValueLabel);
+  const readstat_error_t error = kind == StatsKind::Sav ? readstat_parse_sav(parser, "", &reader)
+                                                        : readstat_parse_dta(parser, "", &reader);
+  readstat_parser_free(parser);
+  if (reader.failure()) return *reader.failure();
+  if (error != READSTAT_OK) return ParseFailure(kind, error);
+  return reader.Result(length);
+}
+
+}  // namespace meresszim::datafile

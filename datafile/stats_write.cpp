@@ -1,0 +1,263 @@
+// Writing a .sav or .dta file: ReadStat's writer puts the bytes into memory; the variables of the
+// file as read get back what their Source kept, new ones the writer's defaults.
+
+#include <readstat.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <map>
+#include <memory>
+
+#include "datafile/stats_file.h"
+#include "datafile/stats_names.h"
+
+namespace meresszim::datafile {
+namespace {
+
+using WriterHandle = std::unique_ptr<readstat_writer_t, decltype(&readstat_writer_free)>;
+
+ssize_t WriteOutput(const void* data, std::size_t size, void* context) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+  return static_cast<ssize_t>(size);
+}
+
+std::string NumberText(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::string FormatName(StatsKind kind) { return kind == StatsKind::Sav ? ".sav" : ".dta"; }
+
+// How one variable is written.
+struct Column {
+  const StatsVariable* kept = nullptr;  // of the file as read; null for a new variable
+  std::int32_t read = Origin::kNew;     // its column as read
+  bool isText = false;
+  std::size_t width = 0;
+  readstat_variable_t* variable = nullptr;
+};
+
+// The text a cell of a string variable is written with; empty for a blank cell.
+std::string CellText(const Table& table, const Origin& origin, std::int32_t var,
+                     std::int32_t caseNo) {
+  if (std::optional<std::string> text = origin.Text(var, caseNo)) return *text;
+  const double value = table.Get(var, caseNo);
+  return IsBlankCell(value) ? std::string() : NumberText(value);
+}
+
+std::vector<Column> PlanColumns(const Table& table, const Origin& origin,
+                                const StatsSource* source) {
+  std::vector<Column> columns(static_cast<std::size_t>(table.vars()));
+  for (std::int32_t var = 1; var <= table.vars(); ++var) {
+    Column& column = columns[var - 1];
+    column.read = origin.Column(var);
+    if (source != nullptr && column.read != Origin::kNew) {
+      column.kept = &source->variables[static_cast<std::size_t>(column.read)];
+      column.isText = column.kept->isText;
+      column.width = column.kept->width;
+    }
+    for (std::int32_t caseNo = 1; caseNo <= table.cases() && !column.isText; ++caseNo) {
+      column.isText = origin.Text(var, caseNo).has_value();
+    }
+    if (!column.isText) continue;
+    for (std::int32_t caseNo = 1; caseNo <= table.cases(); ++caseNo) {
+      column.width = std::max(column.width, CellText(table, origin, var, caseNo).size());
+    }
+    column.width = std::max<std::size_t>(column.width, 1);
+  }
+  return columns;
+}
+
+class StatsWriter {
+ public:
+  StatsWriter(StatsKind kind, const Table& table, const Origin& origin)
+      : kind_(kind),
+        table_(table),
+        origin_(origin),
+        source_(dynamic_cast<const StatsSource*>(origin.source())),
+        writer_(readstat_writer_init(), readstat_writer_free) {
+    if (source_ != nullptr && source_->kind != kind) source_ = nullptr;
+  }
+
+  Outcome<std::string> Write() {
+    readstat_set_data_writer(writer_.get(), WriteOutput);
+    if (source_ != nullptr) KeepFileInfo(source_->info);
+    std::vector<Column> columns = PlanColumns(table_, origin_, source_);
+    for (std::int32_t var = 1; var <= table_.vars(); ++var) AddVariable(var, columns[var - 1]);
+    readstat_error_t error =
+        kind_ == StatsKind::Sav
+            ? readstat_begin_writing_sav(writer_.get(), &bytes_, table_.cases())
+            : readstat_begin_writing_dta(writer_.get(), &bytes_, table_.cases());
+    if (error != READSTAT_OK) return WriteFailure(error);
+    for (std::int32_t caseNo = 1; caseNo <= table_.cases(); ++caseNo) {
+      error = readstat_begin_row(writer_.get());
+      if (error != READSTAT_OK) return RowFailure(error);
+      for (std::int32_t var = 1; var <= table_.vars(); ++var) {
+        error = InsertCell(columns[var - 1], var, caseNo);
+        if (error != READSTAT_OK) return CellFailure(error, var, caseNo);
+      }
+      error = readstat_end_row(writer_.get());
+      if (error != READSTAT_OK) return WriteFailure(error);
+    }
+    error = readstat_end_writing(writer_.get());
+    if (error != READSTAT_OK) return RowFailure(error);
+    return std::move(bytes_);
+  }
+
+ private:
+  void KeepFileInfo(const StatsFileInfo& info) {
+    if (info.version != 0) {
+      readstat_writer_set_file_format_version(writer_.get(),
+                                              static_cast<std::uint8_t>(info.version));
+    }
+    if (kind_ == StatsKind::Sav) {
+      readstat_writer_set_compression(writer_.get(),
+                                      static_cast<readstat_compress_t>(info.compression));
+    }
+    readstat_writer_set_file_label(writer_.get(), info.fileLabel.c_str());
+    for (const std::string& note : info.notes) readstat_add_note(writer_.get(), note.c_str());
+  }
+
+  void AddVariable(std::int32_t var, Column& column) {
+    const readstat_type_t type = column.isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE;
+    column.variable =
+        readstat_add_variable(writer_.get(), table_.Name(var).c_str(), type, column.width);
+    if (column.kept == nullptr) return;
+    const StatsVariable& kept = *column.kept;
+    readstat_variable_t* variable = column.variable;
+    readstat_variable_set_label(variable, kept.label.c_str());
+    // A format of the other kind of variable would not fit.
+    if (kept.isText == column.isText) readstat_variable_set_format(variable, kept.format.c_str());
+    readstat_variable_set_measure(variable, static_cast<readstat_measure_t>(kept.measure));
+    readstat_variable_set_alignment(variable, static_cast<readstat_alignment_t>(kept.alignment));
+    readstat_variable_set_display_width(variable, kept.displayWidth);
+    if (kept.isText != column.isText) return;
+    if (readstat_label_set_t* set = LabelSet(kept.labelSet)) {
+      readstat_variable_set_label_set(variable, set);
+    }
+    for (const auto& [low, high] : kept.missing) {
+      if (column.isText) {
+        readstat_variable_add_missing_string_value(variable, low.text.c_str());
+      } else if (low.number == high.number) {
+        readstat_variable_add_missing_double_value(variable, low.number);
+      } else {
+        readstat_variable_add_missing_double_range(variable, low.number, high.number);
+      }
+    }
+  }
+
+  // The writer's copy of the value labels named `name`, made at its first use.
+  readstat_label_set_t* LabelSet(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (const auto made = labelSets_.find(name); made != labelSets_.end()) return made->second;
+    const auto& sets = source_->labelSets;
+    const auto found = std::find_if(sets.begin(), sets.end(),
+                                    [&](const StatsLabelSet& set) { return set.name == name; });
+    if (found == sets.end()) return nullptr;
+    const readstat_type_t type = found->isText  ? READSTAT_TYPE_STRING
+                                 : found->int32 ? READSTAT_TYPE_INT32
+                                                : READSTAT_TYPE_DOUBLE;
+    readstat_label_set_t* set = readstat_add_label_set(writer_.get(), type, name.c_str());
+    for (const StatsValueLabel& entry : found->labels) {
+      const char* label = entry.label.c_str();
+      if (entry.value.tag != 0) {
+        readstat_label_tagged_value(set, entry.value.tag, label);
+      } else if (found->isText) {
+        readstat_label_string_value(set, entry.value.text.c_str(), label);
+      } else if (found->int32) {
+        readstat_label_int32_value(set, static_cast<std::int32_t>(entry.value.number), label);
+      } else {
+        readstat_label_double_value(set, entry.value.number, label);
+      }
+    }
+    labelSets_.emplace(name, set);
+    return set;
+  }
+
+  readstat_error_t InsertCell(const Column& column, std::int32_t var, std::int32_t caseNo) {
+    readstat_writer_t* writer = writer_.get();
+    if (column.isText) {
+      const std::string text = CellText(table_, origin_, var, caseNo);
+      if (text.empty()) return readstat_insert_missing_value(writer, column.variable);
+      return readstat_insert_string_value(writer, column.variable, text.c_str());
+    }
+    const double value = table_.Get(var, caseNo);
+    if (!IsBlankCell(value)) {
+      // The system missing value of a .sav file: written, it would read back as a blank.
+      if (kind_ == StatsKind::Sav && value == -DBL_MAX) {
+        return READSTAT_ERROR_NUMERIC_VALUE_IS_OUT_OF_RANGE;
+      }
+      return readstat_insert_double_value(writer, column.variable, value);
+    }
+    if (const StatsValue* code = KeptMissingCode(column, caseNo)) {
+      if (code->tag != 0)
+        return readstat_insert_tagged_missing_value(writer, column.variable, code->tag);
+      return readstat_insert_double_value(writer, column.variable, code->number);
+    }
+    return readstat_insert_missing_value(writer, column.variable);
+  }
+
+  // The declared or tagged missing value that a blank cell, unchanged since it was read, held.
+  const StatsValue* KeptMissingCode(const Column& column, std::int32_t caseNo) const {
+    if (column.kept == nullptr || column.kept->isText) return nullptr;
+    const CellPlace place{origin_.Row(caseNo), column.read};
+    if (place.row == Origin::kNew || origin_.Changed(place)) return nullptr;
+    return source_->MissingCode(place);
+  }
+
+  Failure WriteFailure(readstat_error_t error) const {
+    if (error == READSTAT_ERROR_MALLOC) return NoRoomInMemory();
+    return BadArgument("A " + FormatName(kind_) + " fájl nem készült el: az író könyvtár " +
+                       std::to_string(static_cast<int>(error)) + ". számú hibát jelezte.");
+  }
+
+  // The first row checks the names; the one at fault is found by trying each on its own.
+  Failure RowFailure(readstat_error_t error) const {
+    for (std::int32_t var = 1; var <= table_.vars(); ++var) {
+      if (const auto reason = RefusedName(kind_, table_.Name(var))) {
+        return NameFailure(kind_, table_, var, *reason);
+      }
+    }
+    return WriteFailure(error);
+  }
+
+  Failure CellFailure(readstat_error_t error, std::int32_t var, std::int32_t caseNo) const {
+    if (error == READSTAT_ERROR_STRING_VALUE_IS_TOO_LONG) {
+      return CellRefused(var, caseNo, "szöveg túl hosszú");
+    }
+    if (error == READSTAT_ERROR_NUMERIC_VALUE_IS_OUT_OF_RANGE) {
+      return CellRefused(var, caseNo,
+                         "érték (" + NumberText(table_.Get(var, caseNo)) + ") nem ábrázolható");
+    }
+    return WriteFailure(error);
+  }
+
+  Failure CellRefused(std::int32_t var, std::int32_t caseNo, const std::string& what) const {
+    return BadArgument("A fájl " + std::to_string(caseNo) + ". esetének " + std::to_string(var) +
+                       ". változójában („" + table_.Name(var) + "”) álló " + what + " a " +
+                       FormatName(kind_) + " fájlban, ezért a fájl nem készült el.");
+  }
+
+  StatsKind kind_;
+  const Table& table_;
+  const Origin& origin_;
+  const StatsSource* source_;
+  WriterHandle writer_;
+  std::map<std::string, readstat_label_set_t*> labelSets_;
+  std::string bytes_;
+};
+
+}  // namespace
+
+Outcome<std::string> StatsFileBytes(StatsKind kind, const Table& table, const Origin& origin) {
+  if (table.vars() == 0) {
+    return BadArgument(std::string("Változó nélküli fájlt a ") + FormatName(kind) +
+                       " formátum nem tud tárolni, ezért a fájl nem készült el.");
+  }
+  if (Status refused = CheckNames(kind, table)) return *refused;
+  return StatsWriter(kind, table, origin).Write();
+}
+
+}  // namespace meresszim::datafile
