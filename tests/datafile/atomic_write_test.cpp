@@ -64,7 +64,8 @@ class AtomicWriteTest : public ::testing::TestWithParam<const char*> {
   Contents after_ = AfterSeries(before_);
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, AtomicWriteTest, ::testing::Values(".sta", ".csv", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(EachFormat, AtomicWriteTest,
+                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST_P(AtomicWriteTest, CloseWritesInOrderAndSyncsTheFolder) {

@@ -66,7 +66,8 @@ class LockTest : public ::testing::TestWithParam<const char*> {
   std::string path_ = folder_.File(std::string("data") + GetParam());
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, LockTest, ::testing::Values(".sta", ".csv", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(EachFormat, LockTest,
+                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST_P(LockTest, SecondOpenInTheSameProcessFails) {

@@ -61,15 +61,20 @@ class LoggingTest : public ::testing::TestWithParam<const char*> {
   }
   bool IsSta() const { return std::string(GetParam()) == ".sta"; }
   bool IsCsv() const { return std::string(GetParam()) == ".csv"; }
-  // A workbook has no place for cases written in place: each log replaces the whole file.
-  bool RewritesWhole() const { return std::string(GetParam()) == ".xlsx"; }
+  // A workbook, a .sav or a .dta file has no place for cases written in place: each log replaces
+  // the whole file.
+  bool RewritesWhole() const {
+    const std::string extension = GetParam();
+    return extension == ".xlsx" || extension == ".sav" || extension == ".dta";
+  }
   // The writing calls of one log.
   int CallsPerLog() const { return IsSta() || RewritesWhole() ? 4 : 2; }
 
   TempFolder folder_;
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, LoggingTest, ::testing::Values(".sta", ".csv", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(EachFormat, LoggingTest,
+                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST_P(LoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
@@ -101,7 +106,7 @@ TEST_P(LoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
   EXPECT_LT(counts[1].bytesWritten, 200u);
 }
 
-TEST_P(LoggingTest, WorkbookLogReplacesTheFileAtomically) {
+TEST_P(LoggingTest, WholeFileLogReplacesTheFileAtomically) {
   if (!RewritesWhole()) GTEST_SKIP() << "logs are appended in place";
   const StaHandle file = ResultFileWith(Path(), 2);
   ScriptedIo io;

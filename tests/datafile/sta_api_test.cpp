@@ -28,7 +28,8 @@ class StaApiTest : public ::testing::TestWithParam<const char*> {
   TempFolder folder_;
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, StaApiTest, ::testing::Values(".sta", ".csv", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(EachFormat, StaApiTest,
+                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 // Logs one measurement the way "Számol" does: fill the blank last case, add a blank case.
