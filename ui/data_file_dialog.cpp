@@ -34,9 +34,10 @@ std::optional<QString> ChooseDataFile(const WindowServices& services, QWidget* o
   request.owner = owner;
   request.title = QStringLiteral("Megnyitás");
   request.folder = DataFolder(services.programFolder);
-  request.filters = {QStringLiteral("STATISTICA adat fájl (*.sta)"),
-                     QStringLiteral("CSV adat fájl (*.csv)"),
-                     QStringLiteral("XLSX munkafüzet (*.xlsx)")};
+  request.filters = {
+      QStringLiteral("STATISTICA adat fájl (*.sta)"), QStringLiteral("CSV adat fájl (*.csv)"),
+      QStringLiteral("XLSX munkafüzet (*.xlsx)"), QStringLiteral("SPSS adat fájl (*.sav)"),
+      QStringLiteral("Stata adat fájl (*.dta)")};
   request.mayCreate = choice == FileChoice::MayCreate;
   return services.prompts->ChooseFile(request);
 }

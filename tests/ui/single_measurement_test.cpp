@@ -70,7 +70,8 @@ TEST(ResultFile, TheDialogStartsInTheDataFolderWithTheBinaryFormatFirst) {
   EXPECT_EQ(request.filters.value(0), QStringLiteral("STATISTICA adat fájl (*.sta)"));
   // One filter for each format the data-file library writes, the binary one first.
   const QStringList patterns = {QStringLiteral("(*.sta)"), QStringLiteral("(*.csv)"),
-                                QStringLiteral("(*.xlsx)")};
+                                QStringLiteral("(*.xlsx)"), QStringLiteral("(*.sav)"),
+                                QStringLiteral("(*.dta)")};
   ASSERT_EQ(request.filters.size(), patterns.size());
   for (qsizetype k = 0; k < patterns.size(); ++k) {
     EXPECT_TRUE(request.filters[k].endsWith(patterns[k])) << request.filters[k].toStdString();
@@ -233,7 +234,7 @@ TEST_P(ResultFileFinish, TwoMeasurementsAreLoggedInOrder) {
 INSTANTIATE_TEST_SUITE_P(EachPathAndFormat, ResultFileFinish,
                          ::testing::Combine(::testing::Values(Finish::CloseButton,
                                                               Finish::ExitButton, Finish::CloseBox),
-                                            ::testing::Values(".sta", ".csv")),
+                                            ::testing::Values(".sta", ".csv", ".sav", ".dta")),
                          [](const auto& info) {
                            return ::testing::PrintToString(std::get<0>(info.param)) +
                                   std::string(std::get<1>(info.param) + 1);
