@@ -36,6 +36,7 @@ struct Column {
   std::int32_t read = Origin::kNew;     // its column as read
   bool isText = false;
   std::size_t width = 0;
+  std::string format;  // the display format; empty for the writer's own
   readstat_variable_t* variable = nullptr;
 };
 
@@ -47,7 +48,18 @@ std::string CellText(const Table& table, const Origin& origin, std::int32_t var,
   return IsBlankCell(value) ? std::string() : NumberText(value);
 }
 
-std::vector<Column> PlanColumns(const Table& table, const Origin& origin,
+// The width a string variable of the file as read was declared with: in a .sav file that of its
+// "A" format, which has to match the variable's own.
+std::size_t DeclaredWidth(StatsKind kind, const StatsVariable& kept) {
+  if (kind == StatsKind::Sav && kept.format.size() > 1 && kept.format[0] == 'A') {
+    std::size_t width = 0;
+    const char* end = kept.format.data() + kept.format.size();
+    if (std::from_chars(kept.format.data() + 1, end, width).ptr == end) return width;
+  }
+  return kept.width;
+}
+
+std::vector<Column> PlanColumns(StatsKind kind, const Table& table, const Origin& origin,
                                 const StatsSource* source) {
   std::vector<Column> columns(static_cast<std::size_t>(table.vars()));
   for (std::int32_t var = 1; var <= table.vars(); ++var) {
@@ -56,16 +68,20 @@ std::vector<Column> PlanColumns(const Table& table, const Origin& origin,
     if (source != nullptr && column.read != Origin::kNew) {
       column.kept = &source->variables[static_cast<std::size_t>(column.read)];
       column.isText = column.kept->isText;
-      column.width = column.kept->width;
+      column.format = column.kept->format;
+      if (column.isText) column.width = DeclaredWidth(kind, *column.kept);
     }
     for (std::int32_t caseNo = 1; caseNo <= table.cases() && !column.isText; ++caseNo) {
       column.isText = origin.Text(var, caseNo).has_value();
     }
     if (!column.isText) continue;
+    std::size_t needed = 1;
     for (std::int32_t caseNo = 1; caseNo <= table.cases(); ++caseNo) {
-      column.width = std::max(column.width, CellText(table, origin, var, caseNo).size());
+      needed = std::max(needed, CellText(table, origin, var, caseNo).size());
     }
-    column.width = std::max<std::size_t>(column.width, 1);
+    if (needed <= column.width) continue;
+    column.width = needed;
+    if (kind == StatsKind::Sav) column.format = "A" + std::to_string(needed);
   }
   return columns;
 }
@@ -84,7 +100,7 @@ class StatsWriter {
   Outcome<std::string> Write() {
     readstat_set_data_writer(writer_.get(), WriteOutput);
     if (source_ != nullptr) KeepFileInfo(source_->info);
-    std::vector<Column> columns = PlanColumns(table_, origin_, source_);
+    std::vector<Column> columns = PlanColumns(kind_, table_, origin_, source_);
     for (std::int32_t var = 1; var <= table_.vars(); ++var) AddVariable(var, columns[var - 1]);
     readstat_error_t error =
         kind_ == StatsKind::Sav
@@ -124,15 +140,27 @@ class StatsWriter {
     const readstat_type_t type = column.isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE;
     column.variable =
         readstat_add_variable(writer_.get(), table_.Name(var).c_str(), type, column.width);
-    if (column.kept == nullptr) return;
+    if (column.kept == nullptr) {
+      // A measured quantity, as the result variable is, shown with the digits of a small result
+      // rather than the two decimals a .sav file would show by default.
+      if (column.isText) return;
+      readstat_variable_set_measure(column.variable, READSTAT_MEASURE_SCALE);
+      if (kind_ == StatsKind::Sav) readstat_variable_set_format(column.variable, "F16.8");
+      return;
+    }
     const StatsVariable& kept = *column.kept;
     readstat_variable_t* variable = column.variable;
     readstat_variable_set_label(variable, kept.label.c_str());
     // A format of the other kind of variable would not fit.
-    if (kept.isText == column.isText) readstat_variable_set_format(variable, kept.format.c_str());
-    readstat_variable_set_measure(variable, static_cast<readstat_measure_t>(kept.measure));
-    readstat_variable_set_alignment(variable, static_cast<readstat_alignment_t>(kept.alignment));
-    readstat_variable_set_display_width(variable, kept.displayWidth);
+    if (kept.isText == column.isText) readstat_variable_set_format(variable, column.format.c_str());
+    // What the reader did not learn from the file stays the writer's own.
+    if (kept.measure != READSTAT_MEASURE_UNKNOWN) {
+      readstat_variable_set_measure(variable, static_cast<readstat_measure_t>(kept.measure));
+    }
+    if (kept.alignment != READSTAT_ALIGNMENT_UNKNOWN) {
+      readstat_variable_set_alignment(variable, static_cast<readstat_alignment_t>(kept.alignment));
+    }
+    if (kept.displayWidth != 0) readstat_variable_set_display_width(variable, kept.displayWidth);
     if (kept.isText != column.isText) return;
     if (readstat_label_set_t* set = LabelSet(kept.labelSet)) {
       readstat_variable_set_label_set(variable, set);

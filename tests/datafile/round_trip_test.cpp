@@ -116,5 +116,35 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + formats.first + "_" + formats.second;
     });
 
+// The texts of the cells, with blanks where a cell holds none.
+std::vector<std::string> Texts(const std::string& path) {
+  std::vector<std::string> texts;
+  const StaHandle file = StaOpenFile(path.c_str());
+  EXPECT_NE(file, 0) << StaLastError();
+  for (std::int32_t caseNo = 1; caseNo <= StaGetNCases(file); ++caseNo) {
+    for (std::int16_t var = 1; var <= StaGetNVars(file); ++var) {
+      texts.push_back(StaGetText(file, var, caseNo).value_or(""));
+    }
+  }
+  StaCloseFile(file);
+  return texts;
+}
+
+// A .csv file with text cells travels through every format that holds text and back.
+TEST(TextRoundTrip, TextCellsTravelThroughEveryFormatThatHoldsText) {
+  testing::TempFolder folder;
+  const std::string start = folder.File("start.csv");
+  testing::WriteBytes(start, "Minta;X1;Megjegyzés\n-+0;13;\"első, \"\"próba\"\"\"\n++-;240;\n");
+  std::string previous = start;
+  for (const std::string& extension : {".sav", ".dta", ".csv"}) {
+    const std::string next = folder.File("next" + extension);
+    ASSERT_EQ(SaveAs(previous, next), 0) << extension << ": " << StaLastError();
+    EXPECT_EQ(Texts(next), Texts(start)) << extension;
+    EXPECT_EQ(testing::ReadContents(next), testing::ReadContents(start)) << extension;
+    previous = next;
+  }
+  EXPECT_EQ(Texts(start), (std::vector<std::string>{"-+0", "", "első, \"próba\"", "++-", "", ""}));
+}
+
 }  // namespace
 }  // namespace meresszim

@@ -1,0 +1,227 @@
+// .sav and .dta files as statistics packages write them: read with their text and missing values,
+// rewritten keeping what the program does not show, and names the format cannot hold refused.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "datafile/sta.h"
+#include "datafile/stats_file.h"
+#include "tests/datafile/datafile_test_support.h"
+
+namespace meresszim {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::kBlank;
+using testing::TempFolder;
+
+const std::string kFixtures = MERESSZIM_FIXTURES_DIR "/stats/";
+
+// The file as the library reads it, with what its Source keeps.
+datafile::Loaded Load(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0) << path;
+  const off_t length = ::lseek(fd, 0, SEEK_END);
+  auto loaded = datafile::FormatFor(path).Load(fd, static_cast<std::uint64_t>(length));
+  ::close(fd);
+  if (!loaded.ok()) ADD_FAILURE() << loaded.failure().message;
+  return std::move(loaded.value());
+}
+
+const datafile::StatsSource& SourceOf(const datafile::Loaded& loaded) {
+  return dynamic_cast<const datafile::StatsSource&>(*loaded.origin.source());
+}
+
+std::string Copy(const TempFolder& folder, const std::string& name) {
+  const std::string path = folder.File(name);
+  testing::WriteBytes(path, testing::ReadBytes(kFixtures + name));
+  return path;
+}
+
+// The series run: EREDMENY behind the other variables, one result per case.
+void AddResults(const std::string& path) {
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  const std::int16_t vars = StaGetNVars(file);
+  StaAddVars(file, vars, 1);
+  StaSetVarName(file, vars + 1, "EREDMENY");
+  for (std::int32_t k = 1; k <= StaGetNCases(file); ++k) StaSetData(file, vars + 1, k, k + 0.5);
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+}
+
+bool SameValue(const datafile::StatsValue& a, const datafile::StatsValue& b) {
+  return a.isText == b.isText && a.text == b.text && a.tag == b.tag &&
+         (a.number == b.number || (std::isnan(a.number) && std::isnan(b.number)));
+}
+
+void ExpectSameVariable(const datafile::StatsVariable& a, const datafile::StatsVariable& b) {
+  EXPECT_EQ(a.isText, b.isText);
+  EXPECT_EQ(a.label, b.label);
+  EXPECT_EQ(a.format, b.format);
+  EXPECT_EQ(a.labelSet.empty(), b.labelSet.empty());
+  EXPECT_EQ(a.measure, b.measure);
+  ASSERT_EQ(a.missing.size(), b.missing.size());
+  for (std::size_t k = 0; k < a.missing.size(); ++k) {
+    EXPECT_TRUE(SameValue(a.missing[k].first, b.missing[k].first));
+    EXPECT_TRUE(SameValue(a.missing[k].second, b.missing[k].second));
+  }
+}
+
+// The labels of the value labels a variable uses, by their value's text or number.
+std::map<std::string, std::string> ValueLabels(const datafile::StatsSource& source,
+                                               const datafile::StatsVariable& variable) {
+  std::map<std::string, std::string> labels;
+  for (const auto& set : source.labelSets) {
+    if (set.name != variable.labelSet) continue;
+    for (const auto& entry : set.labels) {
+      labels[entry.value.isText ? entry.value.text : std::to_string(entry.value.number)] =
+          entry.label;
+    }
+  }
+  return labels;
+}
+
+class StatsFixtureTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::string Name() const { return std::string("design") + GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(ToolFiles, StatsFixtureTest, ::testing::Values(".sav", ".dta"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+TEST_P(StatsFixtureTest, ReadsNumbersTextAndMissingValuesAsBlanks) {
+  const std::string path = kFixtures + Name();
+  const testing::Contents contents = testing::ReadContents(path);
+  EXPECT_EQ(contents.names, (std::vector<std::string>{"Futas", "Minta", "X1", "X2", "X3",
+                                                      "Ismetles", "Megjegyze"}));
+  EXPECT_EQ(contents, (testing::Contents{contents.names,
+                                         {{1, kBlank, 13, 250, 42, 1, kBlank},
+                                          {2, kBlank, 240, 490, 0, kBlank, kBlank},
+                                          {3, kBlank, 120, 350, 50, 2, kBlank}}}))
+      << testing::Describe(contents);
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  EXPECT_EQ(StaGetText(file, 2, 2), "++-");
+  EXPECT_EQ(StaGetText(file, 7, 1), "első próba");
+  EXPECT_EQ(StaGetText(file, 7, 2), std::nullopt) << "an empty string is a blank cell";
+  EXPECT_EQ(StaGetText(file, 6, 2), std::nullopt);
+  StaCloseFile(file);
+
+  const datafile::Loaded loaded = Load(path);
+  const datafile::StatsSource& source = SourceOf(loaded);
+  EXPECT_EQ(source.variables[0].label, "Futás sorszáma");
+  EXPECT_EQ(source.variables[2].label, "Hőmérséklet (°C)");
+  const auto labels = ValueLabels(source, source.variables[4]);
+  EXPECT_EQ(labels.size(), 2u);
+  EXPECT_THAT(labels, ::testing::Contains(::testing::Pair(::testing::_, "közép")));
+}
+
+TEST_P(StatsFixtureTest, ARewriteKeepsWhatTheProgramDoesNotShow) {
+  TempFolder folder;
+  const std::string path = Copy(folder, Name());
+  const datafile::Loaded before = Load(path);
+  AddResults(path);
+  const datafile::Loaded after = Load(path);
+  const datafile::StatsSource& was = SourceOf(before);
+  const datafile::StatsSource& is = SourceOf(after);
+  EXPECT_EQ(is.info.version, was.info.version);
+  EXPECT_EQ(is.info.compression, was.info.compression);
+  ASSERT_EQ(is.variables.size(), was.variables.size() + 1);
+  for (std::size_t k = 0; k < was.variables.size(); ++k) {
+    SCOPED_TRACE(before.table.Name(static_cast<std::int32_t>(k) + 1));
+    ExpectSameVariable(is.variables[k], was.variables[k]);
+    EXPECT_EQ(ValueLabels(is, is.variables[k]), ValueLabels(was, was.variables[k]));
+  }
+  EXPECT_EQ(is.textCells.size(), was.textCells.size());
+  EXPECT_EQ(is.texts, was.texts);
+  ASSERT_EQ(is.missingCells.size(), was.missingCells.size());
+  for (std::size_t k = 0; k < was.missingCells.size(); ++k) {
+    EXPECT_TRUE(SameValue(is.missingCells[k].code, was.missingCells[k].code))
+        << "the code of a missing cell";
+  }
+  const datafile::StatsVariable& result = is.variables.back();
+  EXPECT_FALSE(result.isText);
+  EXPECT_TRUE(result.label.empty());
+  EXPECT_TRUE(result.missing.empty());
+  const testing::Contents contents = testing::ReadContents(path);
+  EXPECT_EQ(contents.names.back(), "EREDMENY");
+  EXPECT_EQ(contents.cases[2].back(), 3.5);
+}
+
+TEST(StatsSavFixture, DeclaredMissingValueIsKeptInItsCell) {
+  TempFolder folder;
+  const std::string path = Copy(folder, "design.sav");
+  AddResults(path);
+  const datafile::Loaded loaded = Load(path);
+  const datafile::StatsSource& source = SourceOf(loaded);
+  ASSERT_EQ(source.missingCells.size(), 1u);
+  EXPECT_EQ(source.missingCells[0].place.row, 1);
+  EXPECT_EQ(source.missingCells[0].code.number, 99);
+  ASSERT_EQ(source.variables[5].missing.size(), 1u);
+  EXPECT_EQ(source.variables[5].missing[0].first.number, 99);
+  ASSERT_EQ(source.variables[1].missing.size(), 1u);
+  EXPECT_EQ(source.variables[1].missing[0].first.text, "???");
+}
+
+struct NameCase {
+  const char* label;
+  const char* extension;
+  std::string name;
+  const char* refusal;       // a part of the message; "" when the name is taken
+  std::int32_t refused = 1;  // the variable the message names: 2 when VAR2 clashes with it
+  // Names the case in test output.
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class StatsNameTest : public ::testing::TestWithParam<NameCase> {};
+
+// A .csv file whose first variable bears the name is saved in the format: the name is written
+// whole, or refused and nothing is written.
+TEST_P(StatsNameTest, IsWrittenWholeOrRefusedNamingTheVariable) {
+  TempFolder folder;
+  const std::string csv = folder.File("names.csv");
+  testing::WriteBytes(csv, "\"" + GetParam().name + "\",VAR2\n7,8\n");
+  const std::string path = folder.File(std::string("names") + GetParam().extension);
+  const StaHandle file = StaOpenFile(csv.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  const StaStatus status = StaSaveFileAs(file, path.c_str());
+  StaCloseFile(file);
+  if (*GetParam().refusal == '\0') {
+    ASSERT_EQ(status, 0) << StaLastError();
+    EXPECT_EQ(Load(path).table.Name(1), GetParam().name);
+    return;
+  }
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(StaLastFailure(), StaFailure::BadArgument);
+  const std::string named = GetParam().refused == 1 ? GetParam().name : "VAR2";
+  EXPECT_THAT(StaLastError(), HasSubstr(std::to_string(GetParam().refused) +
+                                        ". változójának neve („" + named + "”)"));
+  EXPECT_THAT(StaLastError(), HasSubstr(GetParam().refusal));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatsNameTest,
+    ::testing::Values(
+        NameCase{"SavResult", ".sav", "EREDMENY", ""},
+        NameCase{"DtaResult", ".dta", "EREDMENY", ""},
+        NameCase{"SavAccented64Bytes", ".sav", "hőmérséklet" + std::string(50, 'x'), ""},
+        NameCase{"SavTooLong", ".sav", std::string(65, 'x'), "hosszabb 64 bájtnál"},
+        NameCase{"DtaAccented32Characters", ".dta", "hőmérséklet" + std::string(21, 'x'), ""},
+        NameCase{"DtaTooLong", ".dta", std::string(33, 'x'), "hosszabb 32 karakternél"},
+        NameCase{"SavBlank", ".sav", "a b", "nem megengedett karaktert"},
+        NameCase{"DtaBlank", ".dta", "a b", "nem megengedett karaktert"},
+        NameCase{"SavDigitFirst", ".sav", "1x", "nem kezdődhet"},
+        NameCase{"DtaReserved", ".dta", "byte", "foglalt szava"},
+        NameCase{"SavReserved", ".sav", "ALL", "foglalt szava"},
+        NameCase{"SavEmpty", ".sav", "", "üres"}, NameCase{"DtaEmpty", ".dta", "", "üres"},
+        NameCase{"SavSameInOtherCase", ".sav", "var2", "egyezik a(z) 1. változó nevével", 2},
+        NameCase{"DtaOtherCaseIsAnotherName", ".dta", "var2", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace meresszim
