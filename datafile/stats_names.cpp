@@ -7,6 +7,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "datafile/text_encoding.h"
+
 namespace meresszim::datafile {
 namespace {
 
@@ -22,6 +24,7 @@ std::size_t Characters(const std::string& text) {
 
 std::optional<std::string> LengthRefusal(StatsKind kind, const std::string& name) {
   if (name.empty()) return "üres";
+  if (!IsUtf8(name)) return "nem érvényes UTF-8 szöveg";
   if (kind == StatsKind::Sav && name.size() > kSavNameBytes) {
     return "hosszabb 64 bájtnál";
   }

@@ -9,6 +9,7 @@
 #include "datafile/file_ops.h"
 #include "datafile/sta_format.h"
 #include "datafile/stats_file.h"
+#include "datafile/text_encoding.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -46,20 +47,6 @@ ssize_t ReadInput(void* buffer, std::size_t size, void* context) {
 
 readstat_error_t UpdateInput(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
 
-StatsValue ValueOf(readstat_value_t value) {
-  StatsValue result;
-  if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
-    result.isText = true;
-    const char* text = readstat_string_value(value);
-    result.text = text != nullptr ? text : "";
-  } else if (readstat_value_is_tagged_missing(value)) {
-    result.tag = readstat_value_tag(value);
-  } else {
-    result.number = readstat_double_value(value);
-  }
-  return result;
-}
-
 // What the handlers collect.
 class Reader {
  public:
@@ -68,17 +55,18 @@ class Reader {
   }
 
   static int Metadata(readstat_metadata_t* metadata, void* context) {
-    StatsFileInfo& info = static_cast<Reader*>(context)->source_->info;
+    auto& reader = *static_cast<Reader*>(context);
+    StatsFileInfo& info = reader.source_->info;
     info.version = readstat_get_file_format_version(metadata);
     info.compression = readstat_get_compression(metadata);
-    const char* label = readstat_get_file_label(metadata);
-    info.fileLabel = label != nullptr ? label : "";
-    return READSTAT_HANDLER_OK;
+    info.fileLabel = reader.Text(readstat_get_file_label(metadata));
+    return reader.Done();
   }
 
   static int Note(int, const char* note, void* context) {
-    static_cast<Reader*>(context)->source_->info.notes.emplace_back(note != nullptr ? note : "");
-    return READSTAT_HANDLER_OK;
+    auto& reader = *static_cast<Reader*>(context);
+    reader.source_->info.notes.push_back(reader.Text(note));
+    return reader.Done();
   }
 
   static int Variable(int index, readstat_variable_t* variable, const char* labelSet,
@@ -87,25 +75,23 @@ class Reader {
     if (index != static_cast<int>(reader.names_.size()) || reader.names_.size() >= kMaxVars) {
       return reader.Fail(TooMuchData());
     }
-    const char* name = readstat_variable_get_name(variable);
-    const char* label = readstat_variable_get_label(variable);
-    const char* format = readstat_variable_get_format(variable);
-    reader.names_.emplace_back(name != nullptr ? name : "");
+    reader.names_.push_back(reader.Text(readstat_variable_get_name(variable)));
     StatsVariable kept;
     kept.isText = readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING;
     kept.width = readstat_variable_get_storage_width(variable);
-    kept.label = label != nullptr ? label : "";
-    kept.format = format != nullptr ? format : "";
-    kept.labelSet = labelSet != nullptr ? labelSet : "";
+    kept.label = reader.Text(readstat_variable_get_label(variable));
+    kept.format = reader.Text(readstat_variable_get_format(variable));
+    kept.labelSet = reader.Text(labelSet);
     kept.measure = readstat_variable_get_measure(variable);
     kept.alignment = readstat_variable_get_alignment(variable);
     kept.displayWidth = readstat_variable_get_display_width(variable);
     for (int k = 0; k < readstat_variable_get_missing_ranges_count(variable); ++k) {
-      kept.missing.emplace_back(ValueOf(readstat_variable_get_missing_range_lo(variable, k)),
-                                ValueOf(readstat_variable_get_missing_range_hi(variable, k)));
+      kept.missing.emplace_back(
+          reader.ValueOf(readstat_variable_get_missing_range_lo(variable, k)),
+          reader.ValueOf(readstat_variable_get_missing_range_hi(variable, k)));
     }
     reader.source_->variables.push_back(std::move(kept));
-    return READSTAT_HANDLER_OK;
+    return reader.Done();
   }
 
   static int Value(int row, readstat_variable_t* variable, readstat_value_t value, void* context) {
@@ -114,8 +100,9 @@ class Reader {
   }
 
   static int ValueLabel(const char* set, readstat_value_t value, const char* label, void* context) {
-    std::vector<StatsLabelSet>& sets = static_cast<Reader*>(context)->source_->labelSets;
-    const std::string name = set != nullptr ? set : "";
+    auto& reader = *static_cast<Reader*>(context);
+    std::vector<StatsLabelSet>& sets = reader.source_->labelSets;
+    const std::string name = reader.Text(set);
     auto found = std::find_if(sets.begin(), sets.end(),
                               [&](const StatsLabelSet& s) { return s.name == name; });
     if (found == sets.end()) {
@@ -123,8 +110,8 @@ class Reader {
       found->isText = readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING;
       found->int32 = readstat_value_type(value) == READSTAT_TYPE_INT32;
     }
-    found->labels.push_back({ValueOf(value), label != nullptr ? label : ""});
-    return READSTAT_HANDLER_OK;
+    found->labels.push_back({reader.ValueOf(value), reader.Text(label)});
+    return reader.Done();
   }
 
   const std::optional<Failure>& failure() const { return failure_; }
@@ -142,6 +129,29 @@ class Reader {
   }
 
  private:
+  // Text of the file as UTF-8: a file that does not say its encoding may hold Windows-1250.
+  std::string Text(const char* text) {
+    if (text == nullptr || IsUtf8(text)) return text != nullptr ? text : "";
+    if (std::optional<std::string> converted = Windows1250ToUtf8(text)) return *converted;
+    failure_ = NotDataFile("a fájl karakterkódolását a program nem tudja olvasni");
+    return "";
+  }
+
+  int Done() const { return failure_ ? READSTAT_HANDLER_ABORT : READSTAT_HANDLER_OK; }
+
+  StatsValue ValueOf(readstat_value_t value) {
+    StatsValue result;
+    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+      result.isText = true;
+      result.text = Text(readstat_string_value(value));
+    } else if (readstat_value_is_tagged_missing(value)) {
+      result.tag = readstat_value_tag(value);
+    } else {
+      result.number = readstat_double_value(value);
+    }
+    return result;
+  }
+
   int Fail(Failure failure) {
     failure_ = std::move(failure);
     return READSTAT_HANDLER_ABORT;
@@ -158,18 +168,20 @@ class Reader {
     double& cell = cells_[static_cast<std::size_t>(row) * vars + column];
     const CellPlace place{row, column};
     if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
-      const char* text = readstat_string_value(value);
-      if (text != nullptr && *text != '\0') {
+      std::string text = Text(readstat_string_value(value));
+      // A .sav file pads its strings with spaces: those at the end are not part of the text.
+      if (source_->kind == StatsKind::Sav) text.erase(text.find_last_not_of(' ') + 1);
+      if (!text.empty()) {
         source_->textCells.push_back(place);
-        source_->texts.emplace_back(text);
+        source_->texts.push_back(std::move(text));
       }
-      return READSTAT_HANDLER_OK;
+      return Done();
     }
     if (readstat_value_is_system_missing(value)) return READSTAT_HANDLER_OK;
     if (readstat_value_is_tagged_missing(value) ||
         readstat_value_is_defined_missing(value, variable)) {
       source_->missingCells.push_back({place, ValueOf(value)});
-      return READSTAT_HANDLER_OK;
+      return Done();
     }
     const double number = readstat_double_value(value);
     if (std::isinf(number)) return Fail(NotDataFile("végtelen érték áll egy cellában"));
