@@ -136,7 +136,7 @@ TEST(TextRoundTrip, TextCellsTravelThroughEveryFormatThatHoldsText) {
   const std::string start = folder.File("start.csv");
   testing::WriteBytes(start, "Minta;X1;Megjegyzés\n-+0;13;\"első, \"\"próba\"\"\"\n++-;240;\n");
   std::string previous = start;
-  for (const std::string& extension : {".sav", ".dta", ".csv"}) {
+  for (const std::string extension : {".sav", ".dta", ".xlsx", ".csv"}) {
     const std::string next = folder.File("next" + extension);
     ASSERT_EQ(SaveAs(previous, next), 0) << extension << ": " << StaLastError();
     EXPECT_EQ(Texts(next), Texts(start)) << extension;
