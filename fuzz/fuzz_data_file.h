@@ -27,6 +27,16 @@ inline bool SameTable(const datafile::Table& a, const datafile::Table& b) {
   return true;
 }
 
+// Whether every cell holds the same text, or none, in both.
+inline bool SameTexts(const datafile::Loaded& read, const datafile::Loaded& again) {
+  for (std::int32_t caseNo = 1; caseNo <= read.table.cases(); ++caseNo) {
+    for (std::int32_t var = 1; var <= read.table.vars(); ++var) {
+      if (read.origin.Text(var, caseNo) != again.origin.Text(var, caseNo)) return false;
+    }
+  }
+  return true;
+}
+
 inline void ReadWriteRead(const datafile::Format& format, const std::uint8_t* data,
                           std::size_t size) {
   const MemoryFile input(data, size);

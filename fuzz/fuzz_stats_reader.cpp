@@ -5,21 +5,6 @@
 #include "datafile/stats_file.h"
 #include "fuzz/fuzz_data_file.h"
 
-namespace meresszim::fuzz {
-namespace {
-
-bool SameTexts(const datafile::Loaded& read, const datafile::Loaded& again) {
-  for (std::int32_t caseNo = 1; caseNo <= read.table.cases(); ++caseNo) {
-    for (std::int32_t var = 1; var <= read.table.vars(); ++var) {
-      if (read.origin.Text(var, caseNo) != again.origin.Text(var, caseNo)) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-}  // namespace meresszim::fuzz
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace meresszim;
   if (size == 0) return 0;

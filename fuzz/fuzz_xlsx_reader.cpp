@@ -7,15 +7,6 @@
 namespace meresszim::fuzz {
 namespace {
 
-bool SameTexts(const datafile::Loaded& read, const datafile::Loaded& again) {
-  for (std::int32_t caseNo = 1; caseNo <= read.table.cases(); ++caseNo) {
-    for (std::int32_t var = 1; var <= read.table.vars(); ++var) {
-      if (read.origin.Text(var, caseNo) != again.origin.Text(var, caseNo)) return false;
-    }
-  }
-  return true;
-}
-
 // With `keepsTexts` the origin is the file's own; a new workbook has the text cells blank.
 void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& origin,
                        bool keepsTexts) {
