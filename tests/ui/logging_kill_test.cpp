@@ -122,7 +122,8 @@ TEST_P(LoggingKill, FileHoldsEveryReturnedClickAndAtMostOneMore) {
   EXPECT_GT(clicks, kKillsPerFormat) << "the kills land while the window logs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, LoggingKill, ::testing::Values(".sta", ".csv", ".sav", ".dta"),
+INSTANTIATE_TEST_SUITE_P(Formats, LoggingKill,
+                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 }  // namespace

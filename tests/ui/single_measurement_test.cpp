@@ -231,14 +231,14 @@ TEST_P(ResultFileFinish, TwoMeasurementsAreLoggedInOrder) {
   EXPECT_EQ(table.cases[1], Case({120, 350, 50, second}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPathAndFormat, ResultFileFinish,
-                         ::testing::Combine(::testing::Values(Finish::CloseButton,
-                                                              Finish::ExitButton, Finish::CloseBox),
-                                            ::testing::Values(".sta", ".csv", ".sav", ".dta")),
-                         [](const auto& info) {
-                           return ::testing::PrintToString(std::get<0>(info.param)) +
-                                  std::string(std::get<1>(info.param) + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EachPathAndFormat, ResultFileFinish,
+    ::testing::Combine(::testing::Values(Finish::CloseButton, Finish::ExitButton, Finish::CloseBox),
+                       ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta")),
+    [](const auto& info) {
+      return ::testing::PrintToString(std::get<0>(info.param)) +
+             std::string(std::get<1>(info.param) + 1);
+    });
 
 TEST(ResultFile, AfterClosingMeasuringGoesOnWithoutLogging) {
   WindowDriver window;
