@@ -17,6 +17,15 @@ namespace {
 // Files beyond this are more than the cells one open file may hold could need.
 constexpr std::uint64_t kMaxFileLength = std::uint64_t{1} << 31;
 
+// The plain missing value, or a tagged one other than .a to .z (a damaged .dta value): a blank
+// cell with no code to keep, since a tag outside those cannot be written back.
+bool IsPlainMissing(readstat_value_t value) {
+  if (readstat_value_is_system_missing(value)) return true;
+  if (!readstat_value_is_tagged_missing(value)) return false;
+  const char tag = readstat_value_tag(value);
+  return tag < 'a' || tag > 'z';
+}
+
 // The file's bytes, as ReadStat's input.
 struct Input {
   std::string bytes;
@@ -101,6 +110,7 @@ class Reader {
 
   static int ValueLabel(const char* set, readstat_value_t value, const char* label, void* context) {
     auto& reader = *static_cast<Reader*>(context);
+    if (IsPlainMissing(value)) return READSTAT_HANDLER_OK;  // no label can be written for it
     std::vector<StatsLabelSet>& sets = reader.source_->labelSets;
     const std::string name = reader.Text(set);
     auto found = std::find_if(sets.begin(), sets.end(),
@@ -177,7 +187,7 @@ class Reader {
       }
       return Done();
     }
-    if (readstat_value_is_system_missing(value)) return READSTAT_HANDLER_OK;
+    if (IsPlainMissing(value)) return READSTAT_HANDLER_OK;
     if (readstat_value_is_tagged_missing(value) ||
         readstat_value_is_defined_missing(value, variable)) {
       source_->missingCells.push_back({place, ValueOf(value)});
