@@ -24,7 +24,6 @@ std::optional<double> ParseNumber(std::string_view text, char decimalSeparator);
 // ParseNumber reads every such text back.
 std::string NumberText(double value, char decimalSeparator);
 
-
 // The number in decimal digits after the Hungarian article that its reading takes: "az" when
 // the reading begins with a vowel (1, 5, 50–59, 500–599, and 1000 or a million that begin so:
 // "az 5", "az 1000"), else "a" ("a 2", "a 100"). The same holds for ordinals: "az 5.", "a 3.".
