@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "model/dot_number.h"
 #include "model/surface.h"
 #include "tests/app/command_run.h"
@@ -57,8 +59,11 @@ class CheckCommand : public ::testing::TestWithParam<std::string> {
   testing::TempFolder folder_;
 };
 
+// The spread check calls about one honest file in 500 suspicious, by design; so a second file
+// is measured after such an alarm. Two alarms in a row come once in some 250,000 runs.
 TEST_P(CheckCommand, PassesWhatSeriesWroteUnderANoisyExperiment) {
-  const auto run = Check(Measured(""), "");
+  auto run = Check(Measured(""), "");
+  if (run.out.find("eloszlása gyanús") != std::string::npos) run = Check(Measured(""), "");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_THAT(run.out, HasSubstr("Esetek száma: 60\nLehetetlen eset: nincs\n"));
   EXPECT_THAT(run.out, HasSubstr("A hibák átlaga σ egységben: "));
