@@ -1,10 +1,10 @@
 #include "datafile/csv_scan.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "datafile/table.h"
 #include "text/blanks.h"
+#include "text/exact_number.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -99,10 +99,8 @@ std::optional<double> FieldValue(std::string_view field, char separator) {
     }
     number[comma] = '.';
   }
-  double value = 0;
-  const char* end = number + field.size();
-  const auto [stop, error] = std::from_chars(number, end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  const std::optional<double> value = NumberOfText(std::string_view(number, field.size()));
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

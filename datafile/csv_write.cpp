@@ -1,12 +1,12 @@
 // Writing a .csv file: a file read keeps the text of every field that did not change.
 
 #include <algorithm>
-#include <charconv>
 
 #include "datafile/csv_scan.h"
 #include "datafile/csv_text.h"
 #include "datafile/text_encoding.h"
 #include "text/blanks.h"
+#include "text/exact_number.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -25,11 +25,10 @@ class FieldWriter {
 
   void Number(std::string& out, double value) const {
     if (IsBlankCell(value)) return;
-    char text[32];
-    char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    if (dialect_.decimalMark != '.') std::replace(text, end, '.', dialect_.decimalMark);
+    std::string text = ShortestText(value);
+    if (dialect_.decimalMark != '.') std::replace(text.begin(), text.end(), '.', dialect_.decimalMark);
     if (dialect_.quotedNumbers) out += '"';
-    out.append(text, end);
+    out += text;
     if (dialect_.quotedNumbers) out += '"';
   }
 

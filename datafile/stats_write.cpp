@@ -11,6 +11,7 @@
 
 #include "datafile/stats_file.h"
 #include "datafile/stats_names.h"
+#include "text/exact_number.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -23,9 +24,7 @@ ssize_t WriteOutput(const void* data, std::size_t size, void* context) {
 }
 
 std::string NumberText(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return ShortestText(value);
 }
 
 std::string FormatName(StatsKind kind) { return kind == StatsKind::Sav ? ".sav" : ".dta"; }

@@ -2,9 +2,9 @@
 // changed cells are written in their place, in column order, numbers in their shortest exact form
 // and texts as inline strings, so that no other part of the package has to change.
 
-#include <charconv>
 
 #include "datafile/xlsx_workbook.h"
+#include "text/exact_number.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -180,10 +180,7 @@ class SheetEdit {
       AppendEscaped(out, *text);
       out += "</" + p + "t></" + p + "is></" + p + "c>";
     } else {
-      char digits[32];
-      char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-      out += "><" + p + "v>";
-      out.append(digits, end);
+      out += "><" + p + "v>" + ShortestText(number);
       out += "</" + p + "v></" + p + "c>";
     }
   }

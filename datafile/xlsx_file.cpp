@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 
 #include "datafile/file_ops.h"
@@ -19,6 +18,7 @@
 #include "datafile/text_encoding.h"
 #include "datafile/xlsx_workbook.h"
 #include "datafile/xlsx_zip.h"
+#include "text/exact_number.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -148,8 +148,7 @@ Outcome<Extent> ExtentOf(const XlsxSheet& sheet) {
 }
 
 std::string NumberName(double number) {
-  char digits[32];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  return ShortestText(number);
 }
 
 struct Content {

@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+#include "text/exact_number.h"
+
 namespace meresszim::datafile {
 namespace {
 
@@ -350,12 +352,9 @@ class SheetReading {
       return XlsxValue{Kind::Text, 0, shared_[index]};
     }
     if (type_ == "n" || type_ == "b") {
-      double number = 0;
-      const char* end = value_.data() + value_.size();
-      const auto [ptr, error] = std::from_chars(value_.data(), end, number);
-      if (ptr != end || error != std::errc() || !std::isfinite(number))
-        return BadSheet("egyik cellájában hibás szám áll");
-      return XlsxValue{Kind::Number, number, {}};
+      const std::optional<double> number = NumberOfText(value_);
+      if (!number || !std::isfinite(*number)) return BadSheet("egyik cellájában hibás szám áll");
+      return XlsxValue{Kind::Number, *number, {}};
     }
     // Strings of formulas, errors and dates written as text.
     return XlsxValue{Kind::Text, 0, value_};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/surface.h"
+#include "text/exact_number.h"
 
 namespace meresszim {
 namespace {
@@ -18,13 +19,14 @@ constexpr double kExcessKurtosis = -1.2 / 50;
 
 // Half a unit of the last digit of the value's shortest decimal text.
 double RoundingOf(double value) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  const std::string written = ShortestText(value);
+  const std::string_view text = written;
   const std::size_t e = text.find('e');
   const std::string_view mantissa = text.substr(0, e);
   int exponent = 0;
-  if (e != std::string_view::npos) std::from_chars(text.data() + e + 1, end, exponent);
+  if (e != std::string_view::npos) {
+    std::from_chars(text.data() + e + 1, text.data() + text.size(), exponent);
+  }
   const std::size_t dot = mantissa.find('.');
   const int decimals =
       dot == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "text/blanks.h"
+#include "text/exact_number.h"
 
 namespace meresszim {
 namespace {
@@ -62,11 +63,8 @@ std::optional<double> ConvertNumberForm(std::string_view text, char decimalSepar
   if (std::size_t separator = plain.find(decimalSeparator); separator != std::string::npos) {
     plain[separator] = '.';
   }
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
+  const std::optional<double> value = NumberOfText(plain);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 
@@ -78,17 +76,15 @@ struct Digits {
 };
 
 Digits SignificantDigits(double magnitude) {
-  char buffer[32];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
-  const char* c = buffer;  // d.ddddddddddddddde±x
+  const std::string text = RoundedText(magnitude, Notation::Scientific, 14);  // d.dddde±x
+  const std::size_t e = text.find('e');
   Digits out;
-  for (; *c != 'e'; ++c) {
-    if (*c != '.') out.digits += *c;
+  for (std::size_t i = 0; i < e; ++i) {
+    if (text[i] != '.') out.digits += text[i];
   }
   out.digits.erase(out.digits.find_last_not_of('0') + 1);
-  if (*++c == '+') ++c;
-  std::from_chars(c, result.ptr, out.exponent);
+  const std::size_t digits = text[e + 1] == '+' ? e + 2 : e + 1;
+  std::from_chars(text.data() + digits, text.data() + text.size(), out.exponent);
   return out;
 }
 
