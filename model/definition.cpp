@@ -64,7 +64,14 @@ Result<Definition> ParseDefinition(std::string_view text) {
 Result<std::string> ReadDefinitionFile(const std::string& path) {
   // A device or a pipe could feed the reader without end; only a regular file is a definition.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return Error{"A kísérletleírás nem olvasható, mert nincs ilyen fájl: " + path};
+  }
+  if (status.type() == std::filesystem::file_type::directory) {
+    return Error{"A kísérletleírás nem olvasható, mert ez mappa, nem fájl: " + path};
+  }
+  if (!std::filesystem::is_regular_file(status)) {
     return Error{"A kísérletleírás nem olvasható, mert nem közönséges fájl: " + path};
   }
   std::ifstream file(path, std::ios::binary);

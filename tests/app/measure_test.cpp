@@ -134,9 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DefinitionWithoutFile", {"--definition"}, "hiányzik a fájl neve"},
         RefusalCase{"MissingDefinitionFile",
                     {"--definition", MERESSZIM_FIXTURES_DIR "/no_such_definition.txt"},
-                    "nem olvasható"},
-        RefusalCase{
-            "DefinitionIsAFolder", {"--definition", MERESSZIM_FIXTURES_DIR}, "nem olvasható"},
+                    "nem olvasható, mert nincs ilyen fájl: "},
+        RefusalCase{"DefinitionIsAFolder",
+                    {"--definition", MERESSZIM_FIXTURES_DIR},
+                    "nem olvasható, mert ez mappa, nem fájl: "},
         RefusalCase{"EndlessDefinition", {"--definition", "/dev/zero"}, "nem közönséges fájl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
