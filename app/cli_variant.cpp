@@ -80,29 +80,40 @@ std::string FileExtension(const std::string& path) {
 
 std::string TwoDigits(int number) { return (number < 10 ? "-0" : "-") + std::to_string(number); }
 
-std::string TableHeader(const ModelState& base) {
-  const std::string a = FactorName(base.FactorA);
-  const std::string b = FactorName(base.FactorB);
-  return "\xEF\xBB\xBF"
-         "fájl,mag,eltolás " +
-         a + " (kódolt),eltolás " + b + " (kódolt),szorzó,legnagyobb,legnagyobb " + a +
-         ",legnagyobb " + b + ",legkisebb,legkisebb " + a + ",legkisebb " + b + "\n";
+// The cells of the two model factors, or one cell when both model factors are one factor.
+std::string PlaceCells(const ModelState& state, const std::string& a, const std::string& b) {
+  return state.FactorA == state.FactorB ? a : a + "," + b;
 }
 
-// One extreme as three cells: the measured value without error and its place; blank cells
+// The column names of the two model factors: `head`, the factor's name, `tail`.
+std::string PlaceColumns(const ModelState& base, const std::string& head,
+                         const std::string& tail) {
+  return PlaceCells(base, head + FactorName(base.FactorA) + tail,
+                    head + FactorName(base.FactorB) + tail);
+}
+
+std::string TableHeader(const ModelState& base) {
+  return "\xEF\xBB\xBF"
+         "fájl,mag," +
+         PlaceColumns(base, "eltolás ", " (kódolt)") + ",szorzó,legnagyobb," +
+         PlaceColumns(base, "legnagyobb ", "") + ",legkisebb," +
+         PlaceColumns(base, "legkisebb ", "") + "\n";
+}
+
+// One extreme as its cells: the measured value without error and its place; blank cells
 // when the measured value has no such bound.
 std::string ExtremeCells(const ModelState& state, const std::optional<SurfacePoint>& point) {
-  if (!point) return ",,";
-  return ShortNumber(NoErrorValue(state.TransformKind, point->y)) + "," + ShortNumber(point->a) +
-         "," + ShortNumber(point->b);
+  if (!point) return PlaceCells(state, ",", "");  // blank: the value's cell and the place's
+  return ShortNumber(NoErrorValue(state.TransformKind, point->y)) + "," +
+         PlaceCells(state, ShortNumber(point->a), ShortNumber(point->b));
 }
 
 std::string TableRow(const std::string& fileName, const Variant& variant) {
   const MeasuredExtremes extremes = FindMeasuredExtremes(variant.state);
-  return fileName + "," + std::to_string(variant.seed) + "," + ShortNumber(variant.shiftA) + "," +
-         ShortNumber(variant.shiftB) + "," + ShortNumber(variant.scale) + "," +
-         ExtremeCells(variant.state, extremes.largest) + "," +
-         ExtremeCells(variant.state, extremes.smallest) + "\n";
+  return fileName + "," + std::to_string(variant.seed) + "," +
+         PlaceCells(variant.state, ShortNumber(variant.shiftA), ShortNumber(variant.shiftB)) +
+         "," + ShortNumber(variant.scale) + "," + ExtremeCells(variant.state, extremes.largest) +
+         "," + ExtremeCells(variant.state, extremes.smallest) + "\n";
 }
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }

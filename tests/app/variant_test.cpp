@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "model/definition.h"
 #include "tests/app/command_run.h"
@@ -98,6 +100,25 @@ TEST_F(VariantCommand, WritesCountFilesAndTheInstructorsTable) {
   EXPECT_THAT(table, HasSubstr("\ncsoport-01.def,100,"));
   EXPECT_THAT(table, HasSubstr("\ncsoport-03.def,102,"));
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
+}
+
+// When both model factors are one factor, each place has one column, and every row as many
+// cells as the header.
+TEST_F(VariantCommand, NamesOneModelFactorOnceInTheTable) {
+  ModelState base = testing::BuiltInExperiment();
+  base.FactorB = base.FactorA;
+  const std::string basePath = WriteDefinition(folder_, "base.def", base);
+  const auto run = RunCommand({"variant", folder_.File("v.def"), "--definition", basePath,
+                               "--seed", "1", "--count", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream table(ReadBytes(folder_.File("v-kulcs.csv")));
+  std::string header;
+  std::getline(table, header);
+  EXPECT_THAT(header, ::testing::EndsWith("fájl,mag,eltolás X1 (kódolt),szorzó,legnagyobb,"
+                                          "legnagyobb X1,legkisebb,legkisebb X1"));
+  for (std::string row; std::getline(table, row);) {
+    EXPECT_EQ(std::count(row.begin(), row.end(), ','), 7) << row;
+  }
 }
 
 // Every draw of a base whose measurements fail throughout the box fails again.
