@@ -104,6 +104,12 @@ void PrintExtreme(const ModelState& state, const char* which,
 std::string RiskText(const ModelState& state, const MeasurementRisk& risk, const char* where) {
   const std::string place =
       PlaceText(state, risk.where) + " (y = " + ShortNumber(risk.where.y) + ")";
+  if (risk.kind == RiskKind::NoMeasurement) {
+    return std::string("Figyelmeztetés: ") + where +
+           " nem végezhető mérés, mert a hiba nem változtat az eredményen, az pedig 0 vagy nem "
+           "számítható; itt: " +
+           place + ", ezért a diák első „Számol” parancsa is hibát jelez.";
+  }
   if (risk.kind == RiskKind::Explodes) {
     return std::string("Figyelmeztetés: ") + where +
            " a mért érték elszállhat, mert y + e a 0 közelébe kerülhet; például itt: " + place +

@@ -47,10 +47,6 @@ double DrawFor(std::int16_t kind, double y, double u) {
   }
 }
 
-bool HasError(const ModelState& state) {
-  return state.NoiseSigma != 0.0 && state.TransformKind >= 0 && state.TransformKind <= 3;
-}
-
 // Whether the transformation can give v at all, whatever the draw.
 bool TransformationGives(std::int16_t kind, double y, double v) {
   if (v == 0.0 || !std::isfinite(v)) return false;  // a measurement is never 0
@@ -119,7 +115,7 @@ bool DrawStatistics::InRange() const {
 
 std::optional<DrawStatistics> SummariseDraws(const ModelState& state,
                                              const std::vector<double>& draws) {
-  if (!HasError(state) || draws.empty()) return std::nullopt;
+  if (!ErrorActs(state) || draws.empty()) return std::nullopt;
   DrawStatistics statistics;
   const double n = static_cast<double>(draws.size());
   statistics.count = draws.size();

@@ -102,8 +102,11 @@ SurfacePoint PointAt(const ModelState& state, double a, double b) {
   return {a, b, ModelValueAt(state, a, b)};
 }
 
-// A place on the segment from `from` to `to` (y of opposite signs) where y is 0, by bisection.
+// A place on the segment from `from` to `to` (y of opposite signs, or 0 at an end) where y is
+// 0, by bisection.
 SurfacePoint ZeroBetween(const ModelState& state, SurfacePoint from, SurfacePoint to) {
+  if (from.y == 0.0) return from;
+  if (to.y == 0.0) return to;
   for (int step = 0; step < 200; ++step) {
     const SurfacePoint middle = PointAt(state, (from.a + to.a) / 2, (from.b + to.b) / 2);
     if (middle.y == 0.0 || (middle.a == from.a && middle.b == from.b)) return middle;
@@ -148,6 +151,10 @@ double NoErrorValue(std::int16_t transformKind, double y) {
     default:
       return y;
   }
+}
+
+bool ErrorActs(const ModelState& state) {
+  return state.NoiseSigma != 0.0 && state.TransformKind >= 0 && state.TransformKind <= 3;
 }
 
 double ErrorBound(double noiseSigma) { return 25.0 / std::sqrt(5.0) * std::abs(noiseSigma); }
@@ -197,6 +204,11 @@ std::optional<MeasurementRisk> FindBoxRisk(const ModelState& state) {
 std::optional<MeasurementRisk> FindStartRisk(const ModelState& state) {
   const SurfacePoint start =
       PointAt(state, state.FactorValue[state.FactorA - 1], state.FactorValue[state.FactorB - 1]);
+  // Without an acting error every measurement repeats the result without error.
+  const double value = NoErrorValue(state.TransformKind, start.y);
+  if (!ErrorActs(state) && (value == 0.0 || !std::isfinite(value))) {
+    return MeasurementRisk{RiskKind::NoMeasurement, start};
+  }
   if (auto kind = RiskAt(state, start.y)) return MeasurementRisk{*kind, start};
   return std::nullopt;
 }

@@ -26,6 +26,9 @@ double ModelValueAt(const ModelState& state, double a, double b);
 // kind 3, y for the other kinds. Not finite where the measurement has no value.
 double NoErrorValue(std::int16_t transformKind, double y);
 
+// Whether an error draw changes a measurement: σ is not 0 and the kind adds the error.
+bool ErrorActs(const ModelState& state);
+
 // The largest distance of one error draw from 0: (25/√5)·|σ|.
 double ErrorBound(double noiseSigma);
 
@@ -48,6 +51,7 @@ MeasuredExtremes FindMeasuredExtremes(const ModelState& state);
 enum class RiskKind {
   Fails,     // an error draw can take the value out of the transformation's domain
   Explodes,  // kind 1: y + e can come near 0, and 1/(y + e) becomes huge
+  NoMeasurement,  // no draw changes the result, which is 0 or has no value: nothing is measured
 };
 struct MeasurementRisk {
   RiskKind kind;
@@ -58,7 +62,8 @@ struct MeasurementRisk {
 // measurement in the box is sound.
 std::optional<MeasurementRisk> FindBoxRisk(const ModelState& state);
 
-// The risk at the start values.
+// The risk at the start values; NoMeasurement comes first, since it makes every measurement
+// there fail.
 std::optional<MeasurementRisk> FindStartRisk(const ModelState& state);
 
 }  // namespace meresszim

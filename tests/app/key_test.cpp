@@ -112,6 +112,22 @@ TEST(KeyWarning, SaysWhenTheStartValuesGiveNoMeasurement) {
   EXPECT_THAT(run.out, HasSubstr("Figyelmeztetés: a kezdőértékeknél a mérés meghiúsulhat"));
 }
 
+// With y = 0 at the start values and no error to move it, every measurement there is 0.
+TEST(KeyWarning, SaysWhenTheStartValuesGiveZeroEveryTime) {
+  for (const auto& [kind, sigma] : {std::pair<std::int16_t, double>{0, 0}, {7, 2}}) {
+    testing::TempFolder folder;
+    ModelState state = testing::BuiltInExperiment();
+    state.Coef = {};
+    state.TransformKind = kind;
+    state.NoiseSigma = sigma;
+    const auto run = RunCommand({"key", "--definition", WriteDefinition(folder, "w.def", state)});
+    EXPECT_THAT(run.out, HasSubstr("Figyelmeztetés: a kezdőértékeknél nem végezhető mérés, mert "
+                                   "a hiba nem változtat az eredményen, az pedig 0 vagy nem "
+                                   "számítható; itt: X1 = 13, X2 = 250 (y = 0)"))
+        << "kind " << kind;
+  }
+}
+
 TEST(KeyCommand, RefusesBadInputWithOneLine) {
   for (const Arguments& args :
        {Arguments{"key", "--definition"}, Arguments{"key", "--seed", "1"},

@@ -195,6 +195,8 @@ struct RiskCase {
   friend void PrintTo(const RiskCase& c, std::ostream* os) { *os << c.name; }
 };
 
+ModelState FlatZero() { return SmallExperiment({}); }
+
 // An error draw reaches 25/√5·σ: 1.118 for σ = 0.1, 11.18 for σ = 1.
 std::vector<RiskCase> RiskCases() {
   return {
@@ -216,6 +218,13 @@ std::vector<RiskCase> RiskCases() {
       {"ReciprocalAtTheStart", WithKind(BowlExperiment(-0.5), 1, 0.1), RiskKind::Explodes,
        RiskKind::Explodes},
       {"OtherKindNeverFails", WithKind(BowlExperiment(-1), 9, 1), std::nullopt, std::nullopt},
+      // y = 0 everywhere, and no draw moves the result away from it.
+      {"SumOfZeroWithoutError", WithKind(FlatZero(), 0, 0), std::nullopt,
+       RiskKind::NoMeasurement},
+      {"ReciprocalOfZeroWithoutError", WithKind(FlatZero(), 1, 0), RiskKind::Explodes,
+       RiskKind::NoMeasurement},
+      {"OtherKindAtZero", WithKind(FlatZero(), 9, 1), std::nullopt, RiskKind::NoMeasurement},
+      {"SumOfZeroWithError", WithKind(FlatZero(), 0, 1), std::nullopt, std::nullopt},
   };
 }
 
@@ -240,6 +249,13 @@ TEST(BoxRisk, NamesAPlaceWhereTheReciprocalExplodes) {
   EXPECT_NEAR(ModelValueAt(state, risk->where.a, risk->where.b), 0, 1e-12);
   EXPECT_GE(risk->where.a, 0);
   EXPECT_LE(risk->where.b, 10);
+}
+
+// y = a² + b² touches 0 at the centre only, where a draw can take y + e to 0.
+TEST(BoxRisk, NamesWhereTheReciprocalTouchesZero) {
+  const auto risk = FindBoxRisk(WithKind(SmallExperiment({1, 0, 1}), 1, 0.1));
+  ASSERT_TRUE(risk);
+  ExpectPoint(risk->where, {5, 5, 0});
 }
 
 TEST(BoxRisk, NamesTheLowestPlaceForTheSquareRoot) {
