@@ -8,7 +8,6 @@
 #include "datafile/file_ops.h"
 #include "datafile/format.h"
 #include "datafile/sta_format.h"
-#include "datafile/text_encoding.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -180,6 +179,20 @@ Outcome<Cells> ReadCells(int fd, std::int32_t vars, const Slot& slot, std::uint6
   return values;
 }
 
+// Names longer than a name field holds are refused, all of them named: cut, a name would lose
+// its meaning, and two names could become one.
+Status RefuseLongNames(const Table& table) {
+  std::string names;
+  for (std::int32_t var = 1; var <= table.vars(); ++var) {
+    if (table.Name(var).size() <= kMaxNameLength) continue;
+    names += (names.empty() ? "„" : ", „") + table.Name(var) + "”";
+  }
+  if (names.empty()) return std::nullopt;
+  return BadArgument("A .sta fájl legfeljebb 9 bájtos változóneveket tud tárolni (egy ékezetes "
+                     "betű 2 bájt), ezek a nevek hosszabbak: " +
+                     names + ". Ezért a fájl nem készült el.");
+}
+
 class StaFileFormat final : public Format {
  public:
   Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
@@ -211,6 +224,7 @@ class StaFileFormat final : public Format {
   bool HoldsText() const override { return false; }
 
   Outcome<Encoded> Encode(const Table& table, const Origin&, bool) const override {
+    if (Status refused = RefuseLongNames(table)) return *refused;
     const std::int32_t vars = table.vars();
     const auto allCells = CellBytes(table.Cases(1, table.cases()));
     std::string bytes(CasesOffset(vars), '\0');
@@ -218,10 +232,8 @@ class StaFileFormat final : public Format {
     Put(bytes, layout::kVersionOffset, layout::kVersion);
     Put(bytes, layout::kVarCountOffset, static_cast<std::uint16_t>(vars));
     for (std::int32_t var = 1; var <= vars; ++var) {
-      // Cut between characters, never inside one.
-      Utf8Prefix(table.Name(var), kMaxNameLength)
-          .copy(bytes.data() + layout::kNamesOffset + layout::kNameFieldSize * (var - 1),
-                kMaxNameLength);
+      table.Name(var).copy(bytes.data() + layout::kNamesOffset + layout::kNameFieldSize * (var - 1),
+                           kMaxNameLength);
     }
     const Bytes header = AsBytes(bytes);
     Put(bytes, layout::kHeaderCrcOffset, HeaderCrc(header, header.subspan(layout::kNamesOffset)));

@@ -57,8 +57,9 @@ inline constexpr std::int32_t kMaxVars = std::numeric_limits<std::int16_t>::max(
 inline constexpr std::int32_t kMaxCases = std::numeric_limits<std::int32_t>::max();
 // What one open file may hold in memory (2 GiB of cells).
 inline constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 28;
-// StaSetVarName takes names of up to 8 characters; names of up to 9 (what the 10-byte buffer of
-// StaGetVarName holds with its NUL) are read, longer names in a .csv file are cut to 9.
+// StaSetVarName takes names of up to 8 characters; a .sta file holds names of up to 9 (what the
+// 10-byte buffer of StaGetVarName holds with its NUL) and refuses longer ones, which the other
+// formats hold and StaGetVarName gives cut to 9.
 inline constexpr std::size_t kMaxSetNameLength = 8;
 inline constexpr std::size_t kMaxNameLength = 9;
 

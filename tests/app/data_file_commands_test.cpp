@@ -65,14 +65,34 @@ TEST(ConvertCommandTest, CsvToCsvKeepsTheDialectUnlessOneIsChosen) {
   EXPECT_EQ(testing::ReadBytes(folder.File("tab.csv")), "A\tHOSSZUNEV\tM\n1.5\t2\tx\n\t-0.25\t\n");
 }
 
-TEST(ConvertCommandTest, TextCellsAreNotLostToASta) {
+// What a .sta cannot hold is refused whole, naming it: nothing is cut or lost, nothing written.
+struct StaRefusal {
+  const char* label;
+  std::string csv;
+  std::string reason;
+  // Names the case in test output.
+  friend void PrintTo(const StaRefusal& c, std::ostream* os) { *os << c.label; }
+};
+
+class ConvertToStaTest : public ::testing::TestWithParam<StaRefusal> {};
+
+TEST_P(ConvertToStaTest, RefusesWithStatus2AndWritesNothing) {
   TempFolder folder;
-  testing::WriteBytes(folder.File("in.csv"), "A,Megj\n1,\n2,második\n");
+  testing::WriteBytes(folder.File("in.csv"), GetParam().csv);
   const CommandRun run = RunCommand({"convert", folder.File("in.csv"), folder.File("out.sta")});
   EXPECT_EQ(run.status, 2);
-  EXPECT_THAT(run.err, HasSubstr("2. esetének 2. változójában („Megj”) szöveg áll: „második”"));
+  EXPECT_THAT(run.err, HasSubstr(GetParam().reason));
   EXPECT_FALSE(std::filesystem::exists(folder.File("out.sta")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConvertToStaTest,
+    ::testing::Values(StaRefusal{"TextCell", "A,Megj\n1,\n2,második\n",
+                                 "2. esetének 2. változójában („Megj”) szöveg áll: „második”"},
+                      StaRefusal{"NamesThatWouldBecomeOne",
+                                 "Hőmérséklet_reggel,Hőmérséklet_este,X3\n1,2,3\n",
+                                 "„Hőmérséklet_reggel”, „Hőmérséklet_este”."}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ConvertCommandTest, ReplacesAnExistingOutput) {
   TempFolder folder;

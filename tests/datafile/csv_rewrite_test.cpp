@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "datafile/sta.h"
 #include "tests/datafile/datafile_test_support.h"
 
@@ -145,12 +147,16 @@ TEST_F(CsvRewriteTest, TextCellsReadAsBlankAndGiveTheirText) {
   EXPECT_EQ(Bytes(), "A;Megj\n1;3\n2;\n");
 }
 
-TEST_F(CsvRewriteTest, StaNamesAreCutBetweenCharacters) {
-  const StaHandle file = Open("Hőmérséklet,ABCDEFGHIJK\n1,2\n");
+TEST_F(CsvRewriteTest, StaRefusesNamesItCannotHoldWholeAndListsThem) {
+  const StaHandle file =
+      Open("Hőmérséklet_reggel,Hőmérséklet_este,Hőmérs,ABCDEFGHI,ABCDEFGHIJ\n1,2,3,4,5\n");
   const std::string sta = Sibling("data.sta");
-  ASSERT_EQ(StaSaveFileAs(file, sta.c_str()), 0) << StaLastError();
+  EXPECT_NE(StaSaveFileAs(file, sta.c_str()), 0);
+  EXPECT_EQ(StaLastFailure(), StaFailure::BadArgument);
+  EXPECT_THAT(StaLastError(),
+              ::testing::HasSubstr("„Hőmérséklet_reggel”, „Hőmérséklet_este”, „ABCDEFGHIJ”."));
   StaCloseFile(file);
-  EXPECT_EQ(testing::ReadContents(sta).names, (std::vector<std::string>{"Hőmérs", "ABCDEFGHI"}));
+  EXPECT_FALSE(std::filesystem::exists(sta));
 }
 
 struct NewFileDialect {
