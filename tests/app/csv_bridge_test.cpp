@@ -23,7 +23,7 @@ struct ToolFile {
   const char* name;         // NAME.csv, and NAME.series: the same after the series run
   const char* firstColumn;  // of the factors, or "" when the file holds just the factors
   const char* shown;        // a cell's text as show prints it
-  bool holdsText;
+  const char* staRefusal;   // why a .sta cannot hold the file (text, long names), or ""
   // Names the case in test output.
   friend void PrintTo(const ToolFile& c, std::ostream* os) { *os << c.name; }
 };
@@ -58,13 +58,13 @@ TEST_P(CsvBridgeTest, ShowPrintsTheCells) {
   EXPECT_THAT(run.out, HasSubstr(GetParam().shown));
 }
 
-TEST_P(CsvBridgeTest, ConvertsBothWaysOrRefusesToLoseText) {
+TEST_P(CsvBridgeTest, ConvertsBothWaysOrRefusesToLoseTextOrNames) {
   const std::string sta = folder_.File("design.sta");
   const std::string again = folder_.File("again.csv");
   const auto toSta = RunCommand({"convert", Fixture(".csv"), sta});
-  if (GetParam().holdsText) {
+  if (*GetParam().staRefusal != '\0') {
     EXPECT_EQ(toSta.status, 2);
-    EXPECT_THAT(toSta.err, HasSubstr("szöveg áll"));
+    EXPECT_THAT(toSta.err, HasSubstr(GetParam().staRefusal));
     EXPECT_FALSE(std::filesystem::exists(sta));
     ASSERT_EQ(RunCommand({"convert", Fixture(".csv"), again}).status, 0);
     EXPECT_EQ(ReadBytes(again), ReadBytes(Fixture(".csv")));
@@ -76,11 +76,11 @@ TEST_P(CsvBridgeTest, ConvertsBothWaysOrRefusesToLoseText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, CsvBridgeTest,
-                         ::testing::Values(ToolFile{"spreadsheet_hu", "", "300.25", false},
-                                           ToolFile{"spreadsheet_utf8", "", "300.25", false},
-                                           ToolFile{"tab_export", "", "490", false},
-                                           ToolFile{"stats_quoted", "", "210.5", false},
-                                           ToolFile{"design_text", "3", "-+0", true}),
+                         ::testing::Values(ToolFile{"spreadsheet_hu", "", "300.25", "„Hőmérséklet”"},
+                                           ToolFile{"spreadsheet_utf8", "", "300.25", ""},
+                                           ToolFile{"tab_export", "", "490", ""},
+                                           ToolFile{"stats_quoted", "", "210.5", ""},
+                                           ToolFile{"design_text", "3", "-+0", "szöveg áll"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
