@@ -1,9 +1,14 @@
 # Debian packages that building, running and testing need. Sourced by the other scripts.
-MERESSZIM_PACKAGES=(
+
+# What building and running the program (and its help file) needs.
+MERESSZIM_PROGRAM_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-extra
   libchm-dev libchm-bin fp-utils
   libreadstat-dev libxlsxwriter-dev libminizip-dev libexpat1-dev
+)
+# What the tests, the benchmarks, the fuzzers and the packaging add.
+MERESSZIM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick hyperfine
@@ -21,11 +26,20 @@ missing_packages() {
   done
 }
 
-# Installs the missing packages when run as root; otherwise prints the lines to run and fails.
+# Installs what the program needs; with "all", also what the tests, fuzzers and packaging add;
+# any other arguments are single packages of the second list that the caller needs as well.
+# Run as root it installs the missing packages; otherwise it prints the lines to run and fails.
 ensure_packages() {
+  local wanted=("${MERESSZIM_PROGRAM_PACKAGES[@]}") own_line_wanted=()
+  if [ "${1:-}" = all ]; then
+    wanted+=("${MERESSZIM_TEST_PACKAGES[@]}")
+    own_line_wanted=("${MERESSZIM_OWN_LINE_PACKAGES[@]}")
+  else
+    wanted+=("$@")
+  fi
   local missing own_line
-  missing=$(missing_packages "${MERESSZIM_PACKAGES[@]}" | xargs)
-  own_line=$(missing_packages "${MERESSZIM_OWN_LINE_PACKAGES[@]}" | xargs)
+  missing=$(missing_packages "${wanted[@]}" | xargs)
+  own_line=$(missing_packages "${own_line_wanted[@]}" | xargs)
   [ -z "$missing" ] && [ -z "$own_line" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "Hiányzó csomagok. Telepítse őket, majd indítsa újra:" >&2
