@@ -38,13 +38,14 @@ struct CheckedCase {
   std::int32_t caseNo;
   double value;
   CaseJudgement judgement;
+  std::optional<std::string> factorText;  // of a factor cell that holds text
 };
 
 struct CheckOutcome {
   std::int32_t cases = 0;
   std::int32_t blankCases = 0;  // every cell blank, as an unfinished result file leaves its last
   std::vector<CheckedCase> impossible;
-  std::vector<double> draws;
+  std::vector<ImpliedDraw> draws;
 };
 
 bool AllBlank(const ModelState& state, double value) {
@@ -70,9 +71,13 @@ Result<CheckOutcome> CheckCases(StaHandle file, ModelState model, std::int16_t f
     }
     ++outcome.cases;
     const CaseJudgement judgement = JudgeMeasurement(model, value);
-    if (judgement.draw) outcome.draws.push_back(*judgement.draw);
-    if (judgement.verdict != CaseVerdict::Possible)
-      outcome.impossible.push_back({k, value, judgement});
+    if (judgement.draw) outcome.draws.push_back({*judgement.draw, judgement.drawSlack});
+    if (judgement.verdict == CaseVerdict::FactorMissing) {
+      const auto var = static_cast<std::int16_t>(firstColumn + judgement.factor);
+      outcome.impossible.push_back({k, value, judgement, StaGetText(file, var, k)});
+    } else if (judgement.verdict != CaseVerdict::Possible) {
+      outcome.impossible.push_back({k, value, judgement, std::nullopt});
+    }
   }
   return outcome;
 }
@@ -83,6 +88,11 @@ std::string ImpossibleLine(const ModelState& state, const CheckedCase& checked) 
   switch (j.verdict) {
     case CaseVerdict::FactorOutOfRange:
       return head + FactorName(j.factor) + " a tartományán kívül esik";
+    case CaseVerdict::FactorMissing:
+      if (checked.factorText) {
+        return head + FactorName(j.factor) + " értéke nem szám: „" + *checked.factorText + "”";
+      }
+      return head + FactorName(j.factor) + " értéke hiányzik";
     case CaseVerdict::NoValue:
       return head + "az érték hiányzik";
     case CaseVerdict::NotFromTransformation:
@@ -100,21 +110,30 @@ std::string ImpossibleLine(const ModelState& state, const CheckedCase& checked) 
          ShortNumber(ErrorBound(1.0)) + ")";
 }
 
+// ", a kerekítés miatt ±0.02" when the written digits leave a visible slack.
+std::string SlackText(double slack) {
+  if (slack < 5e-4) return "";
+  return ", a kerekítés miatt ±" + (std::isfinite(slack) ? ShortNumber(slack) : "∞");
+}
+
 void PrintStatistics(const std::optional<DrawStatistics>& statistics, std::ostream& out) {
   if (!statistics) {
     out << "A hibák átlaga és szórása nem értelmezhető: a kísérletben nincs véletlen hiba, "
            "vagy nincs eset.\n";
     return;
   }
-  out << "A hibák átlaga σ egységben: " << ShortNumber(statistics->mean) << " (várható: -"
-      << ShortNumber(statistics->meanLimit) << " … " << ShortNumber(statistics->meanLimit) << ")\n";
+  const HonestSpread& honest = statistics->honest;
+  out << "A hibák átlaga σ egységben: " << ShortNumber(statistics->mean)
+      << SlackText(statistics->meanSlack) << " (várható: -" << ShortNumber(honest.meanLimit)
+      << " … " << ShortNumber(honest.meanLimit) << ")\n";
   if (!statistics->sd) {
     out << "A hibák szórása egy esetből nem számítható.\n";
     return;
   }
   out << "A hibák szórása σ egységben: " << ShortNumber(*statistics->sd)
-      << " (várható: " << ShortNumber(statistics->sdLow) << " … " << ShortNumber(statistics->sdHigh)
-      << "; egy becsületes hiba szórása " << ShortNumber(DrawSpread()) << ")\n";
+      << SlackText(statistics->sdSlack) << " (várható: " << ShortNumber(honest.sdLow) << " … "
+      << ShortNumber(honest.sdHigh) << "; egy becsületes hiba szórása "
+      << ShortNumber(DrawSpread()) << ")\n";
 }
 
 // Prints the report and gives the status.

@@ -13,9 +13,6 @@ namespace meresszim {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kQuantile = 3.29;  // two-sided 99.9 % of the normal distribution
-// The excess kurtosis of one draw: that of a uniform draw (-1.2) over the 50 summed.
-constexpr double kExcessKurtosis = -1.2 / 50;
 
 // Half a unit of the last digit of the value's shortest decimal text.
 double RoundingOf(double value) {
@@ -66,24 +63,28 @@ std::pair<double, double> DrawInterval(std::int16_t kind, double y, double v, do
   return {std::min(a, b), std::max(a, b)};
 }
 
-std::optional<int> FactorOutOfRange(const ModelState& state) {
+// The first factor that is blank or outside its range.
+std::optional<CaseJudgement> BadFactor(const ModelState& state) {
   for (std::size_t i = 0; i < state.FactorValue.size(); ++i) {
     const double x = state.FactorValue[i];
-    if (!(state.FactorMin[i] <= x && x <= state.FactorMax[i])) return static_cast<int>(i) + 1;
+    const int factor = static_cast<int>(i) + 1;
+    if (std::isnan(x)) return CaseJudgement{CaseVerdict::FactorMissing, factor, std::nullopt, 0.0};
+    if (!(state.FactorMin[i] <= x && x <= state.FactorMax[i])) {
+      return CaseJudgement{CaseVerdict::FactorOutOfRange, factor, std::nullopt, 0.0};
+    }
   }
   return std::nullopt;
 }
 
-CaseJudgement Judged(CaseVerdict verdict, std::optional<double> draw = std::nullopt) {
-  return {verdict, 0, draw};
+CaseJudgement Judged(CaseVerdict verdict, std::optional<double> draw = std::nullopt,
+                     double slack = 0.0) {
+  return {verdict, 0, draw, slack};
 }
 
 }  // namespace
 
 CaseJudgement JudgeMeasurement(const ModelState& state, double value) {
-  if (auto factor = FactorOutOfRange(state)) {
-    return {CaseVerdict::FactorOutOfRange, *factor, std::nullopt};
-  }
+  if (auto bad = BadFactor(state)) return *bad;
   if (std::isnan(value)) return Judged(CaseVerdict::NoValue);
   const std::int16_t kind = state.TransformKind;
   const double y = ModelValueAt(state, state.FactorValue[state.FactorA - 1],
@@ -101,36 +102,45 @@ CaseJudgement JudgeMeasurement(const ModelState& state, double value) {
     return Judged(CaseVerdict::Possible, -y / sigma);
   }
   const auto [low, high] = DrawInterval(kind, y, value, rounding);
-  const double slack = 1e-9 * (1 + std::abs(kind == 2 ? std::log(y) : y));
-  const bool reachable = low <= bound + slack && high >= -bound - slack;
-  return Judged(reachable ? CaseVerdict::Possible : CaseVerdict::DrawTooLarge,
-                DrawFor(kind, y, value) / sigma);
+  const double tolerance = 1e-9 * (1 + std::abs(kind == 2 ? std::log(y) : y));
+  const bool reachable = low <= bound + tolerance && high >= -bound - tolerance;
+  const double draw = DrawFor(kind, y, value);
+  return Judged(reachable ? CaseVerdict::Possible : CaseVerdict::DrawTooLarge, draw / sigma,
+                std::max(draw - low, high - draw) / sigma);
 }
-
-double DrawSpread() { return std::sqrt(5.0 / 6.0); }
 
 bool DrawStatistics::InRange() const {
-  return std::abs(mean) <= meanLimit && (!sd || (sdLow <= *sd && *sd <= sdHigh));
+  const bool meanFits = std::abs(mean) - meanSlack <= honest.meanLimit;
+  return meanFits && (!sd || (*sd + sdSlack >= honest.sdLow && *sd - sdSlack <= honest.sdHigh));
 }
 
+// The slacks of single draws move the mean by at most their mean, and the standard deviation by
+// at most their root sum of squares over √(n − 1): the deviations from the mean are a projection
+// of the draws, which lengthens no vector.
 std::optional<DrawStatistics> SummariseDraws(const ModelState& state,
-                                             const std::vector<double>& draws) {
+                                             const std::vector<ImpliedDraw>& draws) {
   if (!ErrorActs(state) || draws.empty()) return std::nullopt;
   DrawStatistics statistics;
   const double n = static_cast<double>(draws.size());
   statistics.count = draws.size();
+  statistics.honest = HonestSpreadFor(draws.size());
   double sum = 0.0;
-  for (double draw : draws) sum += draw;
+  double slackSum = 0.0;
+  double slackSquares = 0.0;
+  for (const ImpliedDraw& draw : draws) {
+    sum += draw.value;
+    slackSum += draw.slack;
+    slackSquares += draw.slack * draw.slack;
+  }
   statistics.mean = sum / n;
-  statistics.meanLimit = kQuantile * DrawSpread() / std::sqrt(n);
+  statistics.meanSlack = slackSum / n;
   if (draws.size() >= 2) {
     double squares = 0.0;
-    for (double draw : draws) squares += (draw - statistics.mean) * (draw - statistics.mean);
+    for (const ImpliedDraw& draw : draws) {
+      squares += (draw.value - statistics.mean) * (draw.value - statistics.mean);
+    }
     statistics.sd = std::sqrt(squares / (n - 1));
-    // The spread of a sample's standard deviation: ½·√(2/(n − 1) + kurtosis/n) of the spread.
-    const double relative = 0.5 * std::sqrt(2.0 / (n - 1) + kExcessKurtosis / n);
-    statistics.sdLow = std::max(0.0, DrawSpread() * (1 - kQuantile * relative));
-    statistics.sdHigh = DrawSpread() * (1 + kQuantile * relative);
+    statistics.sdSlack = std::sqrt(slackSquares / (n - 1));
   }
   return statistics;
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
+#include <vector>
 
 #include "model/definition.h"
+#include "model/random_source.h"
+#include "model/simulation.h"
 #include "model/surface.h"
 
 namespace meresszim {
@@ -64,25 +66,43 @@ TEST(JudgeMeasurement, RefusesValuesNoTransformationGives) {
   EXPECT_EQ(JudgeMeasurement(other, StartY(other) + 1).verdict, CaseVerdict::NotFromTransformation);
 }
 
-TEST(JudgeMeasurement, NamesAFactorOutsideItsRange) {
+TEST(JudgeMeasurement, NamesAFactorOutsideItsRangeOrBlank) {
   ModelState state = AtStart(0);
   state.FactorValue[2] = 101;
-  const CaseJudgement judgement = JudgeMeasurement(state, 700);
-  EXPECT_EQ(judgement.verdict, CaseVerdict::FactorOutOfRange);
-  EXPECT_EQ(judgement.factor, 3);
+  const CaseJudgement outside = JudgeMeasurement(state, 700);
+  EXPECT_EQ(outside.verdict, CaseVerdict::FactorOutOfRange);
+  EXPECT_EQ(outside.factor, 3);
+  state.FactorValue[1] = std::nan("");
+  const CaseJudgement blank = JudgeMeasurement(state, 700);
+  EXPECT_EQ(blank.verdict, CaseVerdict::FactorMissing);
+  EXPECT_EQ(blank.factor, 2);
 }
 
-// Draws as the simulation makes them: 50 uniform numbers, less 25, over √5.
-std::vector<double> HonestDraws(int count, double spread) {
-  std::mt19937 random(11);
-  std::uniform_real_distribution<float> uniform(0, 1);
-  std::vector<double> draws;
-  for (int i = 0; i < count; ++i) {
-    float sum = 0;
-    for (int k = 0; k < 50; ++k) sum += uniform(random);
-    draws.push_back(spread * (sum - 25) / std::sqrt(5.0));
-  }
+// A value written with few digits stands for any value that rounds to it: its draw is known
+// within the slack that the rounding leaves.
+TEST(JudgeMeasurement, GivesTheSlackOfTheWrittenDigits) {
+  const ModelState state = AtStart(0);
+  const CaseJudgement judgement = JudgeMeasurement(state, 765);  // y = 765.4834, σ = 2
+  EXPECT_NEAR(judgement.draw.value(), -0.4834 / kSigma, 1e-4);
+  EXPECT_NEAR(judgement.drawSlack, 0.5 / kSigma, 1e-9);
+  EXPECT_LT(JudgeMeasurement(state, StartY(state)).drawSlack, 1e-12);
+}
+
+// The program's random source, its clock ticking once per reading from a fixed start.
+ClockSeededRandom TickingRandom(std::uint64_t start) {
+  return ClockSeededRandom([tick = start]() mutable { return tick++; });
+}
+
+// Draws as the simulation makes them (in units of σ), times `spread`.
+std::vector<ImpliedDraw> HonestDraws(std::size_t count, double spread, RandomSource& random) {
+  std::vector<ImpliedDraw> draws;
+  for (std::size_t i = 0; i < count; ++i) draws.push_back({spread * NormalNoise(0, 1, random)});
   return draws;
+}
+
+std::vector<ImpliedDraw> HonestDraws(std::size_t count, double spread) {
+  ClockSeededRandom random = TickingRandom(11);
+  return HonestDraws(count, spread, random);
 }
 
 TEST(SummariseDraws, HonestDrawsAreInRangeAndWiderOnesAreNot) {
@@ -90,16 +110,67 @@ TEST(SummariseDraws, HonestDrawsAreInRangeAndWiderOnesAreNot) {
   EXPECT_TRUE(SummariseDraws(state, HonestDraws(200, 1))->InRange());
   EXPECT_FALSE(SummariseDraws(state, HonestDraws(200, 1.3))->InRange());
   EXPECT_FALSE(SummariseDraws(state, HonestDraws(200, 0.7))->InRange());
-  std::vector<double> shifted = HonestDraws(200, 1);
-  for (double& draw : shifted) draw += 0.5;
+  std::vector<ImpliedDraw> shifted = HonestDraws(200, 1);
+  for (ImpliedDraw& draw : shifted) draw.value += 0.5;
   EXPECT_FALSE(SummariseDraws(state, shifted)->InRange());
+}
+
+// Draws without noise are out of range from two on; rounding that could hide the spread, or
+// the shift, of the values before rounding brings them back in.
+TEST(SummariseDraws, WeighsTheSlackOfRounding) {
+  const ModelState state = AtStart(0);
+  EXPECT_FALSE(SummariseDraws(state, {{1e-13}, {-1e-13}})->InRange());
+  EXPECT_TRUE(SummariseDraws(state, {{0.01, 0.3}, {-0.01, 0.3}})->InRange());
+  std::vector<ImpliedDraw> shifted = HonestDraws(200, 1);
+  for (ImpliedDraw& draw : shifted) draw = {draw.value + 0.5, 0.45};
+  EXPECT_TRUE(SummariseDraws(state, shifted)->InRange());
+  std::vector<ImpliedDraw> wide = HonestDraws(200, 1.3);
+  for (ImpliedDraw& draw : wide) draw.slack = 0.4;
+  EXPECT_TRUE(SummariseDraws(state, wide)->InRange());
 }
 
 TEST(SummariseDraws, NothingWithoutError) {
   ModelState state = AtStart(1);
   state.NoiseSigma = 0;
-  EXPECT_FALSE(SummariseDraws(state, {0.1, 0.2}));
-  EXPECT_FALSE(SummariseDraws(AtStart(4), {0.1, 0.2}));
+  EXPECT_FALSE(SummariseDraws(state, {{0.1}, {0.2}}));
+  EXPECT_FALSE(SummariseDraws(AtStart(4), {{0.1}, {0.2}}));
+}
+
+// Honest files of the simulation's own draws fall outside the mean's range about once in 1000,
+// and below or above the standard deviation's about once in 2000 each: together about once in
+// 500. Sizes from the table and beyond it.
+TEST(HonestSpread, HoldsForSimulatedHonestFiles) {
+  const ModelState state = AtStart(0);
+  ClockSeededRandom random = TickingRandom(2026);
+  constexpr int kFiles = 10000;
+  int meanOutside = 0;
+  int sdBelow = 0;
+  int sdAbove = 0;
+  for (std::size_t cases : {2, 3, 5, 10, 40, 100, 150}) {
+    for (int file = 0; file < kFiles; ++file) {
+      const DrawStatistics s = SummariseDraws(state, HonestDraws(cases, 1, random)).value();
+      meanOutside += std::abs(s.mean) > s.honest.meanLimit;
+      sdBelow += *s.sd < s.honest.sdLow;
+      sdAbove += *s.sd > s.honest.sdHigh;
+    }
+  }
+  // 70,000 files: 70 expected outside the mean's range, 35 on each side of the deviation's.
+  EXPECT_NEAR(meanOutside, 70, 25);
+  EXPECT_NEAR(sdBelow, 35, 17);
+  EXPECT_NEAR(sdAbove, 35, 17);
+}
+
+// The ranges for 5 and 10 cases, and where the table gives way to the distributions.
+TEST(HonestSpread, IsTheExactRangeForEachSize) {
+  EXPECT_NEAR(HonestSpreadFor(5).sdLow, 0.115, 0.004);
+  EXPECT_NEAR(HonestSpreadFor(5).sdHigh, 2.023, 0.01);
+  EXPECT_NEAR(HonestSpreadFor(10).sdLow, 0.302, 0.004);
+  EXPECT_NEAR(HonestSpreadFor(10).sdHigh, 1.645, 0.008);
+  const HonestSpread last = HonestSpreadFor(kHonestSpreadTableSize);
+  const HonestSpread next = HonestSpreadFor(kHonestSpreadTableSize + 1);
+  EXPECT_NEAR(next.meanLimit, last.meanLimit, 0.005);
+  EXPECT_NEAR(next.sdLow, last.sdLow, 0.005);
+  EXPECT_NEAR(next.sdHigh, last.sdHigh, 0.005);
 }
 
 }  // namespace
