@@ -39,11 +39,6 @@ std::optional<StaCsvDialect> NamedDialect(const std::string& name) {
   return std::nullopt;
 }
 
-// The dialect of the user's number settings: ';' goes with a decimal comma.
-StaCsvDialect SettingsDialect() {
-  return CommandLineDecimalSeparator() == ',' ? StaCsvDialect{';', ','} : StaCsvDialect{',', '.'};
-}
-
 Result<ConvertRequest> ParseArguments(const Arguments& args) {
   ConvertRequest request;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -85,7 +80,7 @@ int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& er
   }
   const StaHandle file = StaOpenFile(input.c_str());
   if (file == 0) return FailCommand(err, input + ": " + StaLastError(), OpenFailureStatus());
-  StaSetNewCsvDialect(SettingsDialect());
+  StaSetNewCsvDialect(CommandLineCsvDialect());
   const bool written = StaSaveFileAs(file, output.c_str(), request.value().dialect) == 0;
   const std::string reason = StaLastError();
   const int status = WriteFailureStatus();

@@ -15,4 +15,8 @@ char CommandLineDecimalSeparator() {
   return separator;
 }
 
+StaCsvDialect CommandLineCsvDialect() {
+  return StaSettingsCsvDialect(CommandLineDecimalSeparator());
+}
+
 }  // namespace meresszim

@@ -3,8 +3,13 @@
 // names it, decided as the window decides it. Read once; the C library is never used to convert
 // numbers.
 
+#include "datafile/sta.h"
+
 namespace meresszim {
 
 char CommandLineDecimalSeparator();
+
+// The dialect of the .csv files the command line makes anew: that of the number settings.
+StaCsvDialect CommandLineCsvDialect();
 
 }  // namespace meresszim

@@ -284,6 +284,10 @@ void StaSetNewCsvDialect(StaCsvDialect dialect) {
   datafile::SetNewFileDialect(dialect.separator, dialect.decimalMark);
 }
 
+StaCsvDialect StaSettingsCsvDialect(char decimalSeparator) {
+  return decimalSeparator == ',' ? StaCsvDialect{';', ','} : StaCsvDialect{',', '.'};
+}
+
 StaStatus StaSaveFileAs(StaHandle file, const char* path, std::optional<StaCsvDialect> dialect) {
   return WithFile(file, [&](DataFile& open) {
     if (path == nullptr || *path == '\0') return Fail(NoPath());

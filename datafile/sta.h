@@ -73,6 +73,9 @@ struct StaCsvDialect {
 // The dialect of the .csv files made anew from now on (StaCreateFile, and StaSaveFileAs from
 // another format); the program sets it from the user's number settings. Until then ',' and '.'.
 void StaSetNewCsvDialect(StaCsvDialect dialect);
+// The dialect of the user's number settings, as spreadsheets expect it: ';' with a decimal
+// comma, otherwise ',' with a dot.
+StaCsvDialect StaSettingsCsvDialect(char decimalSeparator);
 
 // Writes the open file's contents, with every change so far, as a new whole file at path, in
 // the format of path's extension, as StaCreateFile writes a file (all or nothing; an existing

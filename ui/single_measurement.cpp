@@ -77,8 +77,7 @@ void SingleMeasurement::CreateResultFile() {
   }
   const std::int16_t n = module1.model.FactorCount;
   // A new .csv result file opens in the user's spreadsheet as it is: a decimal comma goes with ';'.
-  const char decimal = module1.DecimalSeparator == ',' ? ',' : '.';
-  StaSetNewCsvDialect({decimal == ',' ? ';' : ',', decimal});
+  StaSetNewCsvDialect(StaSettingsCsvDialect(module1.DecimalSeparator));
   const StaHandle file = StaCreateFile(ResultFileVariables(n), kNewResultFileCases,
                                        QFile::encodeName(module1.DataFileName).constData());
   if (file == 0) {
