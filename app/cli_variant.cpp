@@ -1,9 +1,11 @@
 // meresszim variant KI.def [--definition FÁJL] [--seed N] [--count K]: an experiment of its own
 // for each student or group, drawn from a seed, with the instructor's table beside them.
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <random>
+#include <vector>
 
 #include "app/cli_experiment.h"
 #include "app/cli_locale.h"
@@ -21,11 +23,14 @@ constexpr const char* kUsage =
     "Használat: meresszim variant KI.def [--definition FÁJL] [--seed N] [--count K]\n"
     "A FÁJL kísérlet (alapértelmezés: a beépített) egy változata a KI.def fájlba: ugyanazok a\n"
     "faktorok, tartományok, kezdőértékek, hiba és transzformáció, de a rejtett felület\n"
-    "eltolva (a kódolt fél tartomány legfeljebb 25 %-ával) és 0,8–1,25-szörösére nyújtva.\n"
+    "véletlenszerűen tükrözve a modellfaktorok irányában, eltolva (a kódolt fél tartomány\n"
+    "legfeljebb 50 %-ával) és 0,8–1,25-szörösére nyújtva; a legnagyobb és a legkisebb mért\n"
+    "érték helye legalább a modellfaktor tartományának 10 %-ával odébb kerül.\n"
     "--seed N: a véletlenszám-mag (0 és 9223372036854775807 között); ugyanaz a mag ugyanazt\n"
     "a fájlt adja. Nélküle a program választ magot, és kiírja.\n"
     "--count K: K változat (1–99) a KI-01.def, KI-02.def... fájlokba (a k-adik magja\n"
-    "N + k - 1), és az oktató táblázata a KI-kulcs.csv fájlba.\n";
+    "N + k - 1), és az oktató táblázata a KI-kulcs.csv fájlba, a számformátum beállítása\n"
+    "szerint: tizedesvesszőnél pontosvesszővel tagolva, különben vesszővel és tizedesponttal.\n";
 
 constexpr long long kMaxSeed = 9223372036854775807LL;
 constexpr long long kMaxCount = 99;
@@ -80,41 +85,94 @@ std::string FileExtension(const std::string& path) {
 
 std::string TwoDigits(int number) { return (number < 10 ? "-0" : "-") + std::to_string(number); }
 
-// The cells of the two model factors, or one cell when both model factors are one factor.
-std::string PlaceCells(const ModelState& state, const std::string& a, const std::string& b) {
-  return state.FactorA == state.FactorB ? a : a + "," + b;
-}
+// The instructor's table in the dialect of the number settings, as spreadsheets open it.
+class KeyTable {
+ public:
+  KeyTable(const ModelState& base, StaCsvDialect dialect) : base_(base), dialect_(dialect) {
+    // The byte-order mark tells spreadsheets that the accented headers are UTF-8.
+    text_ = "\xEF\xBB\xBF";
+    std::vector<std::string> cells = {"fájl", "mag"};
+    AddFactorCells(cells, "tükrözve ", "");
+    AddFactorCells(cells, "eltolás ", " (kódolt)");
+    cells.push_back("szorzó");
+    for (const std::string side : {"legnagyobb", "legkisebb"}) {
+      cells.push_back(side);
+      AddFactorCells(cells, side + " ", "");
+    }
+    AddRow(cells);
+  }
 
-// The column names of the two model factors: `head`, the factor's name, `tail`.
-std::string PlaceColumns(const ModelState& base, const std::string& head,
-                         const std::string& tail) {
-  return PlaceCells(base, head + FactorName(base.FactorA) + tail,
-                    head + FactorName(base.FactorB) + tail);
-}
+  void AddVariant(const std::string& fileName, const Variant& variant) {
+    std::vector<std::string> cells = {Text(fileName), std::to_string(variant.seed)};
+    AddPair(cells, YesNo(variant.mirrorA), YesNo(variant.mirrorB));
+    AddPair(cells, Number(variant.shiftA), Number(variant.shiftB));
+    cells.push_back(Number(variant.scale));
+    const MeasuredExtremes extremes = FindMeasuredExtremes(variant.state);
+    AddExtreme(cells, variant.state, extremes.largest);
+    AddExtreme(cells, variant.state, extremes.smallest);
+    AddRow(cells);
+  }
 
-std::string TableHeader(const ModelState& base) {
-  return "\xEF\xBB\xBF"
-         "fájl,mag," +
-         PlaceColumns(base, "eltolás ", " (kódolt)") + ",szorzó,legnagyobb," +
-         PlaceColumns(base, "legnagyobb ", "") + ",legkisebb," +
-         PlaceColumns(base, "legkisebb ", "") + "\n";
-}
+  const std::string& text() const { return text_; }
 
-// One extreme as its cells: the measured value without error and its place; blank cells
-// when the measured value has no such bound.
-std::string ExtremeCells(const ModelState& state, const std::optional<SurfacePoint>& point) {
-  if (!point) return PlaceCells(state, ",", "");  // blank: the value's cell and the place's
-  return ShortNumber(NoErrorValue(state.TransformKind, point->y)) + "," +
-         PlaceCells(state, ShortNumber(point->a), ShortNumber(point->b));
-}
+ private:
+  bool OneFactor() const { return base_.FactorA == base_.FactorB; }
 
-std::string TableRow(const std::string& fileName, const Variant& variant) {
-  const MeasuredExtremes extremes = FindMeasuredExtremes(variant.state);
-  return fileName + "," + std::to_string(variant.seed) + "," +
-         PlaceCells(variant.state, ShortNumber(variant.shiftA), ShortNumber(variant.shiftB)) +
-         "," + ShortNumber(variant.scale) + "," + ExtremeCells(variant.state, extremes.largest) +
-         "," + ExtremeCells(variant.state, extremes.smallest) + "\n";
-}
+  // One cell per model factor: "head X1 tail", and "head X2 tail" unless they are one factor.
+  void AddFactorCells(std::vector<std::string>& cells, const std::string& head,
+                      const std::string& tail) const {
+    AddPair(cells, head + FactorName(base_.FactorA) + tail,
+            head + FactorName(base_.FactorB) + tail);
+  }
+
+  void AddPair(std::vector<std::string>& cells, const std::string& a, const std::string& b) const {
+    cells.push_back(a);
+    if (!OneFactor()) cells.push_back(b);
+  }
+
+  // The measured value without error and its place; blank cells when the measured value has no
+  // such bound.
+  void AddExtreme(std::vector<std::string>& cells, const ModelState& state,
+                  const std::optional<SurfacePoint>& point) const {
+    if (!point) {
+      cells.push_back("");
+      AddPair(cells, "", "");
+      return;
+    }
+    cells.push_back(Number(NoErrorValue(state.TransformKind, point->y)));
+    AddPair(cells, Number(point->a), Number(point->b));
+  }
+
+  std::string Number(double value) const {
+    std::string text = ShortNumber(value);
+    std::replace(text.begin(), text.end(), '.', dialect_.decimalMark);
+    return text;
+  }
+
+  // A text in quotes when it holds the separator, a quote or a line end.
+  std::string Text(const std::string& text) const {
+    if (text.find_first_of(std::string{dialect_.separator, '"', '\n', '\r'}) == std::string::npos) {
+      return text;
+    }
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  }
+
+  static std::string YesNo(bool yes) { return yes ? "igen" : "nem"; }
+
+  void AddRow(const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) text_ += dialect_.separator;
+      text_ += cells[i];
+    }
+    text_ += '\n';
+  }
+
+  const ModelState& base_;
+  StaCsvDialect dialect_;
+  std::string text_;
+};
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -144,7 +202,7 @@ int WriteVariants(const VariantRequest& request, const ModelState& base, std::os
     out << "Megírva: " << request.outPath << '\n';
     return 0;
   }
-  std::string table = TableHeader(base);
+  KeyTable table(base, CommandLineCsvDialect());
   const std::string extension = FileExtension(request.outPath);
   for (int k = 1; k <= *request.count; ++k) {
     const std::string path = WithSuffix(request.outPath, TwoDigits(k), extension);
@@ -152,11 +210,13 @@ int WriteVariants(const VariantRequest& request, const ModelState& base, std::os
     if (auto status = WriteVariant(base, baseName, request.seed + k - 1, path, variant, err)) {
       return *status;
     }
-    table += TableRow(FileName(path), variant);
+    table.AddVariant(FileName(path), variant);
     out << "Megírva: " << path << '\n';
   }
   const std::string tablePath = WithSuffix(request.outPath, "-kulcs", ".csv");
-  if (auto error = SaveTextFile(tablePath, table)) return FailCommand(err, *error, kExitFailure);
+  if (auto error = SaveTextFile(tablePath, table.text())) {
+    return FailCommand(err, *error, kExitFailure);
+  }
   out << "Megírva: " << tablePath << '\n';
   return 0;
 }

@@ -15,10 +15,12 @@
 namespace meresszim {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::ReadBytes;
 using testing::RunCommand;
+using ::testing::StartsWith;
 
 ModelState Loaded(const std::string& path) {
   auto definition = ParseDefinition(ReadBytes(path));
@@ -46,9 +48,10 @@ TEST_F(VariantCommand, TheSameSeedGivesTheSameFile) {
   EXPECT_NE(Variant("a.def", "17"), Variant("c.def", "18"));
 }
 
-// The base's factors and selectors stay; the surface moves within a quarter of each coded half
-// range and the polynomial part is scaled by one factor between 0.8 and 1.25.
-TEST_F(VariantCommand, MovesAndScalesOnlyTheSurface) {
+// The base's factors and selectors stay; the polynomial part is scaled by one factor between
+// 0.8 and 1.25 (its square terms keep their sign whichever way the factors are turned), and
+// the key finds nothing to warn about.
+TEST_F(VariantCommand, ChangesOnlyTheSurface) {
   const ModelState base = testing::BuiltInExperiment();
   for (int seed = 0; seed < 40; ++seed) {
     const std::string path = folder_.File("v.def");
@@ -60,16 +63,11 @@ TEST_F(VariantCommand, MovesAndScalesOnlyTheSurface) {
     EXPECT_EQ(v.NoiseSigma, base.NoiseSigma);
     EXPECT_EQ(v.TransformKind, base.TransformKind);
     EXPECT_EQ(v.Coef[11], base.Coef[11]);
-    const double shiftA = v.Coef[1] - base.Coef[1];
-    const double shiftB = v.Coef[3] - base.Coef[3];
-    EXPECT_LE(std::abs(shiftA), 0.25 * 4);  // coded -4..4
-    EXPECT_LE(std::abs(shiftB), 0.25 * 2);  // coded -2..2
-    EXPECT_NEAR(v.Coef[5] - base.Coef[5], shiftA, 1e-12);
-    EXPECT_NEAR(v.Coef[10] - base.Coef[10], shiftB, 1e-12);
     const double scale = v.Coef[0] / base.Coef[0];
     EXPECT_GE(scale, 0.8);
     EXPECT_LE(scale, 1.25);
-    EXPECT_NEAR(v.Coef[9] / base.Coef[9], scale, 1e-12);
+    EXPECT_NEAR(v.Coef[2] / base.Coef[2], scale, 1e-12);
+    EXPECT_NEAR(std::abs(v.Coef[9] / base.Coef[9]), scale, 1e-12);
     const auto key = RunCommand({"key", "--definition", path});
     EXPECT_EQ(key.status, 0);
     EXPECT_THAT(key.out, Not(HasSubstr("Figyelmeztetés"))) << "seed " << seed;
@@ -94,12 +92,24 @@ TEST_F(VariantCommand, WritesCountFilesAndTheInstructorsTable) {
                                                          "csoport-03.def", "csoport-kulcs.csv"}));
   EXPECT_EQ(ReadBytes(folder_.File("csoport-02.def")), Variant("again.def", "101"));
   const std::string table = ReadBytes(folder_.File("csoport-kulcs.csv"));
-  EXPECT_THAT(table, HasSubstr("fájl,mag,eltolás X1 (kódolt),eltolás X2 (kódolt),szorzó,"
-                               "legnagyobb,legnagyobb X1,legnagyobb X2,legkisebb,legkisebb X1,"
-                               "legkisebb X2\n"));
-  EXPECT_THAT(table, HasSubstr("\ncsoport-01.def,100,"));
+  EXPECT_THAT(table, StartsWith("\xEF\xBB\xBF"
+                                "fájl,mag,tükrözve X1,tükrözve X2,eltolás X1 (kódolt),"
+                                "eltolás X2 (kódolt),szorzó,legnagyobb,legnagyobb X1,legnagyobb X2,"
+                                "legkisebb,legkisebb X1,legkisebb X2\n"));
+  EXPECT_THAT(table, ContainsRegex("\ncsoport-01\\.def,100,(igen|nem),(igen|nem),"));
   EXPECT_THAT(table, HasSubstr("\ncsoport-03.def,102,"));
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
+  EXPECT_EQ(std::count(table.begin(), table.end(), ','), 4 * 12);
+}
+
+// A file name holding the separator is quoted, so that the table keeps its columns.
+TEST_F(VariantCommand, QuotesAFileNameThatHoldsTheSeparator) {
+  const auto run = RunCommand({"variant", folder_.File("a,b.def"), "--seed", "5", "--count", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string table = ReadBytes(folder_.File("a,b-kulcs.csv"));
+  EXPECT_THAT(table, HasSubstr("legkisebb X2\n\"a,b-01.def\",5,"));
+  EXPECT_THAT(table, HasSubstr("\n\"a,b-02.def\",6,"));
+  EXPECT_EQ(std::count(table.begin(), table.end(), ','), 3 * 12 + 2);
 }
 
 // When both model factors are one factor, each place has one column, and every row as many
@@ -108,16 +118,16 @@ TEST_F(VariantCommand, NamesOneModelFactorOnceInTheTable) {
   ModelState base = testing::BuiltInExperiment();
   base.FactorB = base.FactorA;
   const std::string basePath = WriteDefinition(folder_, "base.def", base);
-  const auto run = RunCommand({"variant", folder_.File("v.def"), "--definition", basePath,
-                               "--seed", "1", "--count", "2"});
+  const auto run = RunCommand(
+      {"variant", folder_.File("v.def"), "--definition", basePath, "--seed", "1", "--count", "2"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::istringstream table(ReadBytes(folder_.File("v-kulcs.csv")));
   std::string header;
   std::getline(table, header);
-  EXPECT_THAT(header, ::testing::EndsWith("fájl,mag,eltolás X1 (kódolt),szorzó,legnagyobb,"
-                                          "legnagyobb X1,legkisebb,legkisebb X1"));
+  EXPECT_THAT(header, ::testing::EndsWith("fájl,mag,tükrözve X1,eltolás X1 (kódolt),szorzó,"
+                                          "legnagyobb,legnagyobb X1,legkisebb,legkisebb X1"));
   for (std::string row; std::getline(table, row);) {
-    EXPECT_EQ(std::count(row.begin(), row.end(), ','), 7) << row;
+    EXPECT_EQ(std::count(row.begin(), row.end(), ','), 8) << row;
   }
 }
 
@@ -131,6 +141,18 @@ TEST_F(VariantCommand, RefusesABaseWithoutASoundVariant) {
       RunCommand({"variant", folder_.File("v.def"), "--definition", basePath, "--seed", "1"});
   EXPECT_EQ(run.status, 2);
   EXPECT_THAT(run.err, HasSubstr("100 húzás után sem"));
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"base.def"});
+}
+
+TEST_F(VariantCommand, RefusesABaseWhosePolynomialOverflows) {
+  ModelState base = testing::BuiltInExperiment();
+  base.Coef[0] = 1e308;
+  const std::string basePath = WriteDefinition(folder_, "base.def", base);
+  const auto run =
+      RunCommand({"variant", folder_.File("v.def"), "--definition", basePath, "--count", "2"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, HasSubstr("túlcsordul"));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"base.def"});
 }
 
