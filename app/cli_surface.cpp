@@ -1,6 +1,7 @@
 // meresszim surface KI.png|KI.svg [--definition FÁJL] [--points FÁJL [--first-column K]]
 // [--size SZxM]: a picture of the hidden surface for a debriefing, drawn without a display.
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -25,65 +26,115 @@ constexpr const char* kUsage =
     "modell két faktora ugyanaz, vonaldiagram. A formátumot a kiterjesztés adja (.png, .svg).\n"
     "--points FÁJL: az adatfájl (.sta vagy .csv) minden esete egy pont a helyén; a faktorokat\n"
     "úgy keresi, mint a series parancs (--first-column K: az első faktor változójának sorszáma).\n"
-    "--size SZxM: a kép szélessége és magassága képpontban (alapértelmezés: 800x600; 200 és\n"
-    "4000 között).\n"
+    "A tartományon kívüli és a szöveges vagy üres faktorértékű eseteket kihagyja, és kiírja,\n"
+    "hányat és miért.\n"
+    "--size SZxM: a kép szélessége és magassága képpontban (alapértelmezés: 800x600, legalább\n"
+    "600x450, legfeljebb 4000x4000); a feliratok, jelek és vonalak a képpel együtt nőnek.\n"
     "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
 
-constexpr int kMinSide = 200;
 constexpr int kMaxSide = 4000;
 
 std::optional<int> Side(std::string_view text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < kMinSide || value > kMaxSide) return std::nullopt;
   return value;
 }
 
 Result<QSize> PictureSize(const std::optional<std::string>& text) {
-  if (!text) return QSize(800, 600);
+  if (!text) return kDesignSize;
   const std::size_t x = text->find('x');
   const auto width = Side(std::string_view(*text).substr(0, x));
   const auto height =
       x == std::string::npos ? std::nullopt : Side(std::string_view(*text).substr(x + 1));
   if (!width || !height) {
-    return Error{"A --size értéke SZÉLESSÉGxMAGASSÁG legyen, mindkettő " +
-                 std::to_string(kMinSide) + " és " + std::to_string(kMaxSide) +
-                 " közötti egész: " + *text};
+    return Error{"A --size értéke SZÉLESSÉGxMAGASSÁG legyen, két egész szám: " + *text};
   }
-  return QSize(*width, *height);
+  const QSize size(*width, *height);
+  if (size.width() < kSmallestPicture.width() || size.height() < kSmallestPicture.height() ||
+      size.width() > kMaxSide || size.height() > kMaxSide) {
+    return Error{"A kép legalább " + std::to_string(kSmallestPicture.width()) + "x" +
+                 std::to_string(kSmallestPicture.height()) +
+                 " képpontos legyen, hogy a feliratai olvashatók maradjanak, és legfeljebb " +
+                 std::to_string(kMaxSide) + "x" + std::to_string(kMaxSide) + ": " + *text};
+  }
+  return size;
 }
 
-bool HasPictureExtension(const std::string& path) {
-  for (const char* extension : {".png", ".svg", ".PNG", ".SVG"}) {
-    const std::string end(extension);
-    if (path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0) {
-      return true;
-    }
+// The picture's format by the name's extension, in either case; none for another name.
+std::optional<PictureFormat> FormatOf(const std::string& path) {
+  if (path.size() <= 4) return std::nullopt;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".png") return PictureFormat::Png;
+  if (extension == ".svg") return PictureFormat::Svg;
+  return std::nullopt;
+}
+
+// The cases of a file that become dots, and how many were left out and why.
+struct CasePoints {
+  std::vector<std::pair<double, double>> places;
+  int outside = 0;  // a model factor outside its range
+  int text = 0;     // a model factor's cell holds text
+  int blank = 0;    // a model factor's cell is blank
+};
+
+bool WithinRange(const ModelState& model, std::int16_t factor) {
+  const auto i = static_cast<std::size_t>(factor - 1);
+  const auto [low, high] = std::minmax(model.FactorMin[i], model.FactorMax[i]);
+  return model.FactorValue[i] >= low && model.FactorValue[i] <= high;
+}
+
+// Counts case caseNo, whose factor values model holds, as a dot or as left out.
+void CountCase(StaHandle file, std::int32_t caseNo, std::int16_t columns, const ModelState& model,
+               CasePoints& points) {
+  const double a = model.FactorValue[model.FactorA - 1];
+  const double b = model.FactorValue[model.FactorB - 1];
+  if (StaIsMissing(a) || StaIsMissing(b)) {
+    const bool text =
+        StaGetText(file, static_cast<std::int16_t>(columns + model.FactorA), caseNo) ||
+        StaGetText(file, static_cast<std::int16_t>(columns + model.FactorB), caseNo);
+    ++(text ? points.text : points.blank);
+  } else if (!WithinRange(model, model.FactorA) || !WithinRange(model, model.FactorB)) {
+    ++points.outside;
+  } else {
+    points.places.emplace_back(a, b);
   }
-  return false;
 }
 
 // The places of the cases of the open file, its factors found as series finds them among the
 // variables before the last EREDMENY (all of them when it has none); closes the file.
-Result<std::vector<std::pair<double, double>>> CasePlaces(StaHandle file, ModelState model,
-                                                          std::optional<int> firstColumn) {
+Result<CasePoints> ReadCasePoints(StaHandle file, ModelState model,
+                                  std::optional<int> firstColumn) {
   const std::int16_t resultVar = LastResultVariable(file);
   const auto vars = resultVar != 0 ? static_cast<std::int16_t>(resultVar - 1) : StaGetNVars(file);
   const auto columns = FactorColumns(firstColumn, vars, model.FactorCount);
-  std::vector<std::pair<double, double>> places;
+  CasePoints points;
   for (std::int32_t k = 1; columns && k <= StaGetNCases(file); ++k) {
     if (!ReadFactorValues(file, k, columns.value(), model)) {
       StaCloseFile(file);
       return Error{WithArticle(k, true) + ". eset nem olvasható: " + StaLastError()};
     }
-    const double a = model.FactorValue[model.FactorA - 1];
-    const double b = model.FactorValue[model.FactorB - 1];
-    if (!StaIsMissing(a) && !StaIsMissing(b)) places.emplace_back(a, b);
+    CountCase(file, k, columns.value(), model, points);
   }
   StaCloseFile(file);
   if (!columns) return Error{columns.error()};
-  return places;
+  return points;
+}
+
+// "Nem került a képre 3 eset: 1 a tartományon kívül esik, 2 faktorértéke szöveg.", or nothing
+// when every case is a dot.
+std::string LeftOutLine(const CasePoints& points) {
+  const int total = points.outside + points.text + points.blank;
+  if (total == 0) return {};
+  std::string reasons;
+  for (const auto& [count, why] : {std::pair{points.outside, " a tartományon kívül esik"},
+                                   std::pair{points.text, " faktorértéke szöveg"},
+                                   std::pair{points.blank, " faktorértéke üres"}}) {
+    if (count == 0) continue;
+    reasons += (reasons.empty() ? "" : ", ") + std::to_string(count) + why;
+  }
+  return "Nem került a képre " + std::to_string(total) + " eset: " + reasons + ".";
 }
 
 struct SurfaceRequest {
@@ -98,7 +149,7 @@ Result<SurfaceRequest> ReadRequest(const OptionSet& options) {
   if (options.plain.size() != 1) return Error{"Egy kimeneti képfájl nevét kell megadni."};
   SurfaceRequest request;
   request.outPath = options.plain.front();
-  if (!HasPictureExtension(request.outPath)) {
+  if (!FormatOf(request.outPath)) {
     return Error{"A kép neve .png vagy .svg végű legyen: " + request.outPath};
   }
   const auto size = PictureSize(options.Value("--size"));
@@ -128,17 +179,22 @@ int RunSurfaceCommand(const Arguments& args, std::ostream& out, std::ostream& er
   const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
   if (!model) return FailCommand(err, model.error(), kExitBadInput);
   SurfacePicture picture{ExperimentName(request.value().definitionPath), {}, request.value().size};
+  std::string leftOut;
   if (const auto& points = request.value().pointsPath) {
     const StaHandle file = StaOpenFile(points->c_str());
     if (file == 0) return FailCommand(err, *points + ": " + StaLastError(), OpenFailureStatus());
-    auto places = CasePlaces(file, model.value(), request.value().firstColumn);
-    if (!places) return FailCommand(err, *points + ": " + places.error(), kExitBadInput);
-    picture.points = std::move(places).value();
+    auto read = ReadCasePoints(file, model.value(), request.value().firstColumn);
+    if (!read) return FailCommand(err, *points + ": " + read.error(), kExitBadInput);
+    leftOut = LeftOutLine(read.value());
+    picture.points = std::move(read.value().places);
   }
   EnsureGuiApplication();
-  const std::string failure = WriteSurfacePicture(model.value(), picture, request.value().outPath);
-  if (!failure.empty()) return FailCommand(err, failure, kExitFailure);
-  out << "Megírva: " << request.value().outPath << '\n';
+  const std::string& path = request.value().outPath;
+  const std::string bytes = DrawSurfacePicture(model.value(), picture, *FormatOf(path));
+  if (bytes.empty()) return FailCommand(err, "A kép nem készült el: " + path, kExitFailure);
+  if (auto error = SaveTextFile(path, bytes)) return FailCommand(err, *error, kExitFailure);
+  if (!leftOut.empty()) out << leftOut << '\n';
+  out << "Megírva: " << path << '\n';
   return 0;
 }
 

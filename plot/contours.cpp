@@ -8,7 +8,16 @@ namespace {
 struct Node {
   QPointF place;
   double value;
+  int piece;
 };
+
+// Whether the level can run through the cell: every corner has a value, all on one piece.
+bool Continuous(const Node (&corners)[4]) {
+  for (const Node& corner : corners) {
+    if (!std::isfinite(corner.value) || corner.piece != corners[0].piece) return false;
+  }
+  return true;
+}
 
 // Where the level crosses the edge from a to b, when it does.
 bool Crossing(const Node& a, const Node& b, double level, QPointF& at) {
@@ -25,13 +34,12 @@ std::vector<QLineF> ContourSegments(const SampleGrid& grid, double level) {
   for (int j = 0; j + 1 < grid.rows; ++j) {
     for (int i = 0; i + 1 < grid.columns; ++i) {
       // The corners in order around the cell, so that its four edges follow each other.
-      const Node corners[4] = {{QPointF(i, j), grid.At(i, j)},
-                               {QPointF(i + 1, j), grid.At(i + 1, j)},
-                               {QPointF(i + 1, j + 1), grid.At(i + 1, j + 1)},
-                               {QPointF(i, j + 1), grid.At(i, j + 1)}};
-      bool finite = true;
-      for (const Node& corner : corners) finite = finite && std::isfinite(corner.value);
-      if (!finite) continue;
+      const Node corners[4] = {
+          {QPointF(i, j), grid.At(i, j), grid.PieceAt(i, j)},
+          {QPointF(i + 1, j), grid.At(i + 1, j), grid.PieceAt(i + 1, j)},
+          {QPointF(i + 1, j + 1), grid.At(i + 1, j + 1), grid.PieceAt(i + 1, j + 1)},
+          {QPointF(i, j + 1), grid.At(i, j + 1), grid.PieceAt(i, j + 1)}};
+      if (!Continuous(corners)) continue;
       QPointF points[4];
       int count = 0;
       for (int edge = 0; edge < 4; ++edge) {

@@ -1,17 +1,21 @@
 // The picture of the hidden surface: its size and format, the marks where the answer key puts
-// the extremes, and the dots of the cases.
+// the extremes, the dots of the cases, and where its parts go: at any size every label keeps
+// clear of the others, the marks, the frame and the tick labels, and no contour crosses a pole.
 
 #include "plot/surface_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "model/definition.h"
 #include "model/surface.h"
+#include "plot/colour_scale.h"
 #include "plot/gui_application.h"
-#include "tests/datafile/datafile_test_support.h"
+#include "plot/picture_text.h"
 
 namespace meresszim {
 namespace {
@@ -35,41 +39,70 @@ ModelState OneModelFactor() {
   return state;
 }
 
-class SurfacePictureTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
-
-  QImage Drawn(const ModelState& state, const SurfacePicture& picture) {
-    const std::string path = folder_.File("surface.png");
-    EXPECT_EQ(WriteSurfacePicture(state, picture, path), "");
-    return QImage(QString::fromStdString(path));
+// The model factors coded -1 … 1, and y = za + zb / 2 + shift: a plane through the box.
+ModelState Plane(std::int16_t kind, double shift) {
+  ModelState state = BuiltIn();
+  for (std::int16_t factor : {state.FactorA, state.FactorB}) {
+    state.CodedMin[static_cast<std::size_t>(factor - 1)] = -1;
+    state.CodedMax[static_cast<std::size_t>(factor - 1)] = 1;
   }
+  state.Coef = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0.5, 0, shift};
+  state.TransformKind = kind;
+  return state;
+}
 
-  testing::TempFolder folder_;
-};
+// The reciprocal of a plane that passes through 0 in the box: 1/y jumps through infinity along
+// a line, and its contours crowd on either side.
+ModelState Pole() { return Plane(1, 0.1); }
+
+// The square root of a plane that is negative in part of the box: no value there.
+ModelState NoValueInPart() { return Plane(3, 0); }
+
+ModelState PoleOnOneModelFactor() {
+  ModelState state = Pole();
+  state.FactorB = state.FactorA;
+  return state;
+}
+
+// A case at every step of a 9×9 grid over the box, as a class's files might fill it.
+std::vector<std::pair<double, double>> ManyCases(const ModelState& state) {
+  std::vector<std::pair<double, double>> cases;
+  const auto a = static_cast<std::size_t>(state.FactorA - 1);
+  const auto b = static_cast<std::size_t>(state.FactorB - 1);
+  for (int i = 0; i <= 8; ++i) {
+    for (int j = 0; j <= 8; ++j) {
+      cases.emplace_back(state.FactorMin[a] + (state.FactorMax[a] - state.FactorMin[a]) * i / 8,
+                         state.FactorMin[b] + (state.FactorMax[b] - state.FactorMin[b]) * j / 8);
+    }
+  }
+  return cases;
+}
+
+QImage Drawn(const ModelState& state, const SurfacePicture& picture) {
+  const std::string bytes = DrawSurfacePicture(state, picture, PictureFormat::Png);
+  return QImage::fromData(QByteArray::fromStdString(bytes), "PNG");
+}
 
 QColor PixelAt(const QImage& image, QPointF at) {
   return image.pixelColor(static_cast<int>(std::floor(at.x())),
                           static_cast<int>(std::floor(at.y())));
 }
 
+class SurfacePictureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
+};
+
 TEST_F(SurfacePictureTest, HasTheSizeAsked) {
   const QImage image = Drawn(BuiltIn(), {"beépített kísérlet", {}, QSize(640, 480)});
   EXPECT_EQ(image.size(), QSize(640, 480));
 }
 
-TEST_F(SurfacePictureTest, IsWrittenAsSvgWhenTheNameSaysSo) {
-  const std::string path = folder_.File("surface.svg");
-  ASSERT_EQ(WriteSurfacePicture(BuiltIn(), {"x", {}, QSize(500, 400)}, path), "");
-  const std::string svg = testing::ReadBytes(path);
+TEST_F(SurfacePictureTest, IsSvgWhenAsked) {
+  const std::string svg =
+      DrawSurfacePicture(BuiltIn(), {"x", {}, QSize(600, 450)}, PictureFormat::Svg);
   EXPECT_NE(svg.find("<svg"), std::string::npos);
-  EXPECT_NE(svg.find("width=\"500"), std::string::npos);
-}
-
-TEST_F(SurfacePictureTest, FailsWithAReasonWhenTheFileCannotBeWritten) {
-  const std::string failure =
-      WriteSurfacePicture(BuiltIn(), {"x", {}, QSize(300, 300)}, "/nonexistent/a.png");
-  EXPECT_NE(failure.find("/nonexistent/a.png"), std::string::npos);
+  EXPECT_NE(svg.find("width=\"600"), std::string::npos);
 }
 
 struct MarkCase {
@@ -82,19 +115,32 @@ struct MarkCase {
 class MarksTest : public SurfacePictureTest, public ::testing::WithParamInterface<MarkCase> {};
 
 // The marks stand where the answer key places the extremes: in corners for the built-in
-// experiment, inside the box for the bowl, on the curve for one model factor.
+// experiment, inside the box for the bowl, on the curve for one model factor. A mark at a place
+// on the frame is moved just inside the plot, less than twice its size away.
 TEST_P(MarksTest, StandWhereTheKeyPutsTheExtremes) {
   const ModelState& state = GetParam().state;
-  const QSize size(800, 600);
-  const QImage image = Drawn(state, {"x", {}, size});
-  const SurfaceFrame frame(state, size);
+  const SurfacePicture picture{"x", {}, QSize(800, 600)};
+  const QImage image = Drawn(state, picture);
+  const SurfaceLayout layout = LayOutSurface(state, picture);
+  const SurfaceFrame& frame = layout.frame;
   const MeasuredExtremes extremes = FindMeasuredExtremes(state);
   const auto pixel = [&](const SurfacePoint& point) {
     if (!frame.IsLineChart()) return frame.PixelOf(point.a, point.b);
     return frame.PixelOf(point.a, NoErrorValue(state.TransformKind, point.y));
   };
-  EXPECT_EQ(PixelAt(image, pixel(*extremes.largest)), kLargestMark);
-  EXPECT_EQ(PixelAt(image, pixel(*extremes.smallest)), kSmallestMark);
+  ASSERT_EQ(layout.marks.size(), 2u);
+  const std::pair<const PlacedMark&, QPointF> marks[] = {
+      {layout.marks[0], pixel(*extremes.largest)}, {layout.marks[1], pixel(*extremes.smallest)}};
+  for (const auto& [mark, place] : marks) {
+    EXPECT_EQ(PixelAt(image, mark.centre), mark.fill);
+    EXPECT_LT(QLineF(mark.centre, place).length(), 2 * mark.size);
+    EXPECT_TRUE(frame.PlotArea().contains(mark.Extent()));
+    if (frame.PlotArea().adjusted(20, 20, -20, -20).contains(place)) {
+      EXPECT_EQ(PixelAt(image, place), mark.fill);
+    }
+  }
+  EXPECT_EQ(layout.marks[0].fill, kLargestMark);
+  EXPECT_EQ(layout.marks[1].fill, kSmallestMark);
 }
 
 INSTANTIATE_TEST_SUITE_P(Experiments, MarksTest,
@@ -115,6 +161,188 @@ TEST_F(SurfacePictureTest, ShowsEachCaseAsADot) {
   EXPECT_EQ(PixelAt(image, frame.PixelOf(60, 400)), QColor(Qt::black));
   EXPECT_EQ(PixelAt(image, frame.PixelOf(180, 260)), QColor(Qt::black));
   EXPECT_NE(PixelAt(image, frame.PixelOf(100, 300)), QColor(Qt::black));
+}
+
+// Text, marks, dots and lines at 4000×3000 are five times as large as at 800×600.
+TEST_F(SurfacePictureTest, GrowsWithThePicture) {
+  const ModelState state = BuiltIn();
+  const SurfaceLayout small = LayOutSurface(state, {"x", {{60, 400}}, QSize(800, 600)});
+  const SurfaceLayout large = LayOutSurface(state, {"x", {{60, 400}}, QSize(4000, 3000)});
+  ASSERT_EQ(small.texts.size(), large.texts.size());
+  for (std::size_t k = 0; k < small.texts.size(); ++k) {
+    EXPECT_EQ(large.texts[k].font.pixelSize(), 5 * small.texts[k].font.pixelSize())
+        << small.texts[k].text.toStdString();
+  }
+  EXPECT_DOUBLE_EQ(large.marks[0].size, 5 * small.marks[0].size);
+  EXPECT_DOUBLE_EQ(large.frame.Metrics().dotRadius, 5 * small.frame.Metrics().dotRadius);
+  EXPECT_DOUBLE_EQ(large.frame.Metrics().line, 5 * small.frame.Metrics().line);
+  EXPECT_GT(large.frame.PlotArea().width(), 4.5 * small.frame.PlotArea().width());
+}
+
+struct LayoutCase {
+  const char* name;
+  ModelState state;
+  bool withCases = false;
+  std::string title = "beépített kísérlet";
+  // Names the case in test output.
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string SizeName(QSize size) {
+  return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+class LayoutTest : public SurfacePictureTest,
+                   public ::testing::WithParamInterface<std::tuple<LayoutCase, QSize>> {
+ protected:
+  SurfaceLayout Layout() const {
+    const auto& [c, size] = GetParam();
+    SurfacePicture picture{c.title, {}, size};
+    if (c.withCases) picture.points = ManyCases(c.state);
+    return LayOutSurface(c.state, picture);
+  }
+};
+
+bool InsideThePlot(TextRole role) {
+  return role == TextRole::ContourLabel || role == TextRole::MarkLabel;
+}
+
+std::string Named(const PlacedText& text) { return text.text.toStdString(); }
+
+TEST_P(LayoutTest, NoLabelCoversAnotherOrAMark) {
+  const SurfaceLayout layout = Layout();
+  for (std::size_t i = 0; i < layout.texts.size(); ++i) {
+    for (std::size_t j = i + 1; j < layout.texts.size(); ++j) {
+      EXPECT_FALSE(Overlap(layout.texts[i].box, layout.texts[j].box))
+          << Named(layout.texts[i]) << " / " << Named(layout.texts[j]);
+    }
+    for (const PlacedMark& mark : layout.marks) {
+      EXPECT_FALSE(Overlap(layout.texts[i].box, mark.Extent())) << Named(layout.texts[i]);
+    }
+  }
+}
+
+// Contour and mark labels stay inside the plot, clear of its frame line; every other text stays
+// outside it and on the picture.
+TEST_P(LayoutTest, LabelsInsideThePlotKeepOffTheFrame) {
+  const SurfaceLayout layout = Layout();
+  const QRectF& area = layout.frame.PlotArea();
+  const double line = layout.frame.Metrics().line;
+  const QRectF inside = area.adjusted(line, line, -line, -line);
+  const QRectF picture(QPointF(0, 0), QSizeF(std::get<1>(GetParam())));
+  for (const PlacedText& text : layout.texts) {
+    if (InsideThePlot(text.role)) {
+      EXPECT_TRUE(inside.contains(text.box)) << Named(text);
+    } else {
+      EXPECT_FALSE(Overlap(text.box, area.adjusted(-line, -line, line, line))) << Named(text);
+      EXPECT_TRUE(picture.contains(text.box)) << Named(text);
+    }
+  }
+  for (const PlacedMark& mark : layout.marks) EXPECT_TRUE(area.contains(mark.Extent()));
+  for (const QLineF& tick : layout.tickMarks) {
+    for (const PlacedText& text : layout.texts)
+      EXPECT_FALSE(Crosses(text.box, tick)) << Named(text);
+  }
+}
+
+// A contour label sits on its own line, where no other line runs and no case's dot lies.
+TEST_P(LayoutTest, ContourLabelsSitOnTheirOwnLineWhereItIsFree) {
+  const SurfaceLayout layout = Layout();
+  const double reach = layout.frame.Metrics().dotRadius;
+  for (const PlacedText& text : layout.texts) {
+    if (text.role != TextRole::ContourLabel) continue;
+    for (const ContourLine& line : layout.contours) {
+      const bool own = AxisNumber(line.level) == text.text;
+      const bool crosses = std::any_of(line.segments.begin(), line.segments.end(),
+                                       [&](const QLineF& s) { return Crosses(text.box, s); });
+      EXPECT_EQ(crosses, own) << Named(text) << " and the line at " << line.level;
+    }
+    for (const QPointF& dot : layout.dots) {
+      EXPECT_FALSE(text.box.adjusted(-reach, -reach, reach, reach).contains(dot)) << Named(text);
+    }
+  }
+}
+
+const LayoutCase kLayoutCases[] = {
+    {"BuiltIn", BuiltIn(), true},
+    {"Bowl", Bowl()},
+    {"OneModelFactor", OneModelFactor(), true},
+    {"Pole", Pole(), true},
+    {"NoValueInPart", NoValueInPart()},
+    {"LongTitle", BuiltIn(), false, std::string(300, 'k') + ".def"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ExperimentsAndSizes, LayoutTest,
+                         ::testing::Combine(::testing::ValuesIn(kLayoutCases),
+                                            ::testing::Values(QSize(600, 450), QSize(800, 600),
+                                                              QSize(4000, 3000), QSize(1600, 450),
+                                                              QSize(600, 1200))),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  SizeName(std::get<1>(info.param));
+                         });
+
+// Today's built-in picture: its largest value sits in the lower right corner, beside the tick
+// labels of both axes.
+TEST_F(SurfacePictureTest, TheCornerMarksLabelStaysInsideThePlot) {
+  const SurfaceLayout layout = LayOutSurface(BuiltIn(), {"x", {}, QSize(800, 560)});
+  const auto label = std::find_if(layout.texts.begin(), layout.texts.end(), [](const auto& text) {
+    return text.text.startsWith(QStringLiteral("legnagyobb"));
+  });
+  ASSERT_NE(label, layout.texts.end());
+  EXPECT_TRUE(layout.frame.PlotArea().contains(label->box));
+}
+
+// The grey where the measurement has no value gets an entry below the colour scale; a surface
+// with a value everywhere has none.
+TEST_F(SurfacePictureTest, TheGreyAreaHasALegendEntry) {
+  const SurfacePicture picture{"x", {}, QSize(800, 600)};
+  const SurfaceLayout layout = LayOutSurface(NoValueInPart(), picture);
+  ASSERT_FALSE(layout.noValueSwatch.isEmpty());
+  EXPECT_GT(layout.noValueSwatch.top(), layout.scaleBar.bottom());
+  const auto legend = std::find_if(layout.texts.begin(), layout.texts.end(),
+                                   [](const auto& text) { return text.role == TextRole::Legend; });
+  ASSERT_NE(legend, layout.texts.end());
+  EXPECT_EQ(legend->text, QStringLiteral("nincs érték"));
+  const QImage image = Drawn(NoValueInPart(), picture);
+  EXPECT_EQ(PixelAt(image, layout.noValueSwatch.center()), ColourScale(0, 1).ColourOf(NAN));
+  EXPECT_EQ(PixelAt(image, layout.frame.PixelOf(layout.frame.HorizontalLow() + 10,
+                                                layout.frame.VerticalLow() + 10)),
+            ColourScale(0, 1).ColourOf(NAN));
+
+  const SurfaceLayout everywhere = LayOutSurface(BuiltIn(), picture);
+  EXPECT_TRUE(everywhere.noValueSwatch.isEmpty());
+  EXPECT_TRUE(std::none_of(everywhere.texts.begin(), everywhere.texts.end(),
+                           [](const auto& text) { return text.role == TextRole::Legend; }));
+}
+
+// Where the reciprocal jumps through infinity, no contour runs from one side to the other, and
+// the line chart's curve breaks.
+TEST_F(SurfacePictureTest, NothingIsDrawnAcrossAPole) {
+  const SurfaceLayout plane = LayOutSurface(Pole(), {"x", {}, QSize(800, 600)});
+  const SurfaceFrame& frame = plane.frame;
+  const auto side = [&](QPointF pixel) {
+    const auto [a, b] = frame.PlaceOf(pixel);
+    return ModelValueAt(Pole(), a, b) < 0;
+  };
+  std::size_t segments = 0;
+  for (const ContourLine& line : plane.contours) {
+    for (const QLineF& segment : line.segments) {
+      EXPECT_EQ(side(segment.p1()), side(segment.p2())) << "level " << line.level;
+      ++segments;
+    }
+  }
+  EXPECT_GT(segments, 100u);
+
+  const SurfaceLayout chart = LayOutSurface(PoleOnOneModelFactor(), {"x", {}, QSize(800, 600)});
+  const auto negative = [&](QPointF pixel) {
+    const double a = chart.frame.PlaceOf(pixel).first;
+    return ModelValueAt(PoleOnOneModelFactor(), a, a) < 0;
+  };
+  ASSERT_EQ(chart.curve.size(), 2u);
+  for (const QPolygonF& piece : chart.curve) {
+    for (const QPointF& point : piece) EXPECT_EQ(negative(point), negative(piece.first()));
+  }
 }
 
 }  // namespace
