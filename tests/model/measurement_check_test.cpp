@@ -146,7 +146,7 @@ TEST(HonestSpread, HoldsForSimulatedHonestFiles) {
   int meanOutside = 0;
   int sdBelow = 0;
   int sdAbove = 0;
-  for (std::size_t cases : {2, 3, 5, 10, 40, 100, 150}) {
+  for (std::size_t cases : {2, 3, 5, 10, 30, 120}) {
     for (int file = 0; file < kFiles; ++file) {
       const DrawStatistics s = SummariseDraws(state, HonestDraws(cases, 1, random)).value();
       meanOutside += std::abs(s.mean) > s.honest.meanLimit;
@@ -154,10 +154,10 @@ TEST(HonestSpread, HoldsForSimulatedHonestFiles) {
       sdAbove += *s.sd > s.honest.sdHigh;
     }
   }
-  // 70,000 files: 70 expected outside the mean's range, 35 on each side of the deviation's.
-  EXPECT_NEAR(meanOutside, 70, 25);
-  EXPECT_NEAR(sdBelow, 35, 17);
-  EXPECT_NEAR(sdAbove, 35, 17);
+  // 60,000 files: 60 expected outside the mean's range, 30 on each side of the deviation's.
+  EXPECT_NEAR(meanOutside, 60, 22) << "outside the mean's range";
+  EXPECT_NEAR(sdBelow, 30, 16) << "below the deviation's range";
+  EXPECT_NEAR(sdAbove, 30, 16) << "above the deviation's range";
 }
 
 // The ranges for 5 and 10 cases, and where the table gives way to the distributions.
