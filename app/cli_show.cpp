@@ -1,6 +1,6 @@
 // meresszim show FILE: the variables and cases of a data file as an aligned table: a header row
-// of names, then one row per case led by its number; numbers with a dot, text cells as they stand,
-// blank cells empty.
+// of whole names, then one row per case led by its number; numbers in the shortest text that reads
+// back as the same value, text cells as they stand, blank cells empty: what the file holds.
 
 #include <algorithm>
 #include <ostream>
@@ -9,14 +9,16 @@
 #include "app/cli_experiment.h"
 #include "app/command_line.h"
 #include "datafile/sta.h"
-#include "model/number_text.h"
+#include "text/exact_number.h"
 
 namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
     "Használat: meresszim show FÁJL\n"
-    "Kiírja a FÁJL adatfájl (.sta vagy .csv) változóinak nevét és eseteit táblázatként.\n";
+    "Kiírja a FÁJL adatfájl változóinak nevét és eseteit táblázatként: a neveket teljes\n"
+    "hosszukban, a számokat ponttal, a legrövidebb olyan alakban, amely pontosan a tárolt\n"
+    "értéket adja vissza.\n";
 constexpr const char* kCaseTitle = "Eset";
 constexpr const char* kColumnGap = "  ";
 
@@ -30,14 +32,10 @@ std::string CellText(StaHandle file, std::int16_t var, std::int32_t caseNo) {
   if (std::optional<std::string> text = StaGetText(file, var, caseNo)) return *std::move(text);
   double value = 0;
   StaGetData(file, var, caseNo, &value);
-  return StaIsMissing(value) ? std::string() : NumberText(value, '.');
+  return StaIsMissing(value) ? std::string() : ShortestText(value);
 }
 
-std::string Name(StaHandle file, std::int16_t var) {
-  char name[10] = {};
-  StaGetVarName(file, var, name);
-  return name;
-}
+std::string Name(StaHandle file, std::int16_t var) { return StaGetFullVarName(file, var).value(); }
 
 class TablePrinter {
  public:

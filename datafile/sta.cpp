@@ -301,6 +301,12 @@ StaStatus StaSaveFileAs(StaHandle file, const char* path, std::optional<StaCsvDi
   });
 }
 
+std::optional<std::string> StaGetFullVarName(StaHandle file, std::int16_t var) {
+  const DataFile* open = Find(file);
+  if (open == nullptr || !ValidVar(*open, var)) return std::nullopt;
+  return open->table().Name(var);
+}
+
 std::optional<std::string> StaGetText(StaHandle file, std::int16_t var, std::int32_t caseNo) {
   const DataFile* open = Find(file);
   if (open == nullptr || !open->table().Holds(var, caseNo)) return std::nullopt;

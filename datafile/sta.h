@@ -86,6 +86,10 @@ StaCsvDialect StaSettingsCsvDialect(char decimalSeparator);
 StaStatus StaSaveFileAs(StaHandle file, const char* path,
                         std::optional<StaCsvDialect> dialect = std::nullopt);
 
+// The whole name of a variable, however long (StaGetVarName gives at most 9 bytes of it), or
+// nothing for a bad argument.
+std::optional<std::string> StaGetFullVarName(StaHandle file, std::int16_t var);
+
 // The text of a cell that holds text rather than a number (a .csv file may hold such cells; the
 // operations above read them as blank), or nothing for any other cell or a bad argument.
 std::optional<std::string> StaGetText(StaHandle file, std::int16_t var, std::int32_t caseNo);

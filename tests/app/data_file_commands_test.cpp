@@ -142,10 +142,10 @@ TEST(ShowCommandTest, PrintsAnAlignedTable) {
   const CommandRun run = RunCommand({"show", folder.File("a.sta")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "Eset   X1   X2  X3  EREDMENY\n"
-            "   1  120  350  50  765.4834\n"
-            "   2   13       42       0.3\n"
-            "   3                 -1E-300\n");
+            "Eset   X1   X2  X3             EREDMENY\n"
+            "   1  120  350  50             765.4834\n"
+            "   2   13       42  0.30000000000000004\n"
+            "   3                            -1e-300\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -157,6 +157,16 @@ TEST(ShowCommandTest, AccentedNamesLineUpAndEmptyFilesShowTheirNames) {
             "   1   1.25\n");
   testing::WriteBytes(folder.File("empty.csv"), "A,B\n");
   EXPECT_EQ(RunCommand({"show", folder.File("empty.csv")}).out, "Eset  A  B\n");
+}
+
+TEST(ShowCommandTest, PrintsWholeNamesAndEveryDigitThatTheValueNeeds) {
+  TempFolder folder;
+  testing::WriteBytes(folder.File("a.csv"),
+                      "Hőmérséklet_reggel,X\n0.1234567890123456,1e21\n123456789012345678,-0\n");
+  EXPECT_EQ(RunCommand({"show", folder.File("a.csv")}).out,
+            "Eset  Hőmérséklet_reggel      X\n"
+            "   1  0.1234567890123456  1e+21\n"
+            "   2  123456789012345680     -0\n");
 }
 
 TEST(ShowCommandTest, RefusesWithAReason) {
