@@ -72,7 +72,11 @@ class StatsSource final : public Source {
   std::vector<StatsLabelSet> labelSets;
   std::vector<StatsMissingCell> missingCells;  // in row order, then column order
   std::vector<CellPlace> textCells;
-  std::vector<std::string> texts;  // of textCells, in the same order
+  std::vector<std::string> texts;  // of textCells, in the same order, as UTF-8
+  // Whether the file's text is in Windows-1250 rather than UTF-8: names and texts are written
+  // back in it, and a .sav is marked so. Labels, notes and the other texts that the program
+  // does not show are kept above in the file's own bytes, whatever their encoding.
+  bool singleByte = false;
 
   const std::vector<CellPlace>& TextCells() const override { return textCells; }
   std::string Text(CellPlace place) const override;

@@ -37,10 +37,13 @@ std::optional<std::string> LengthRefusal(StatsKind kind, const std::string& name
 ssize_t Discard(const void*, std::size_t size, void*) { return static_cast<ssize_t>(size); }
 
 // What the writer says of a file holding one variable named `name`.
-readstat_error_t WriterVerdict(StatsKind kind, const std::string& name) {
+readstat_error_t WriterVerdict(StatsKind kind, long version, const std::string& name) {
   std::unique_ptr<readstat_writer_t, decltype(&readstat_writer_free)> writer(readstat_writer_init(),
                                                                              readstat_writer_free);
   readstat_set_data_writer(writer.get(), Discard);
+  if (version != 0) {
+    readstat_writer_set_file_format_version(writer.get(), static_cast<std::uint8_t>(version));
+  }
   readstat_add_variable(writer.get(), name.c_str(), READSTAT_TYPE_DOUBLE, 0);
   // The first row is where the writer checks the names.
   const readstat_error_t begun = kind == StatsKind::Sav
@@ -60,9 +63,8 @@ std::string Key(StatsKind kind, std::string name) {
 
 }  // namespace
 
-std::optional<std::string> RefusedName(StatsKind kind, const std::string& name) {
-  if (auto refusal = LengthRefusal(kind, name)) return refusal;
-  switch (WriterVerdict(kind, name)) {
+std::optional<std::string> RefusedName(StatsKind kind, long version, const std::string& name) {
+  switch (WriterVerdict(kind, version, name)) {
     case READSTAT_OK:
       return std::nullopt;
     case READSTAT_ERROR_NAME_BEGINS_WITH_ILLEGAL_CHARACTER:

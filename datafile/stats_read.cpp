@@ -1,5 +1,6 @@
 // Reading a .sav or .dta file: ReadStat parses the bytes, read whole into memory first, and its
-// handlers collect the names, the cells and what a rewrite keeps.
+// handlers collect the names, the cells and what a rewrite keeps. Text passes as the file's own
+// bytes; as for a .csv file, it is UTF-8 when all of it is valid UTF-8, else Windows-1250.
 
 #include <readstat.h>
 
@@ -16,6 +17,13 @@ namespace {
 
 // Files beyond this are more than the cells one open file may hold could need.
 constexpr std::uint64_t kMaxFileLength = std::uint64_t{1} << 31;
+// The last .dta format whose text is in a single-byte code page.
+constexpr long kLastSingleByteDta = 117;
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // The plain missing value, or a tagged one other than .a to .z (a damaged .dta value): a blank
 // cell with no code to keep, since a tag outside those cannot be written back.
@@ -59,12 +67,19 @@ readstat_error_t UpdateInput(long, readstat_progress_handler, void*, void*) { re
 // What the handlers collect.
 class Reader {
  public:
-  explicit Reader(StatsKind kind) : source_(std::make_shared<StatsSource>()) {
+  Reader(StatsKind kind, std::uint64_t length)
+      : source_(std::make_shared<StatsSource>()), maxCells_(CellsBound(length)) {
     source_->kind = kind;
   }
 
   static int Metadata(readstat_metadata_t* metadata, void* context) {
     auto& reader = *static_cast<Reader*>(context);
+    const std::int64_t rows = readstat_get_row_count(metadata);
+    const std::int64_t vars = readstat_get_var_count(metadata);
+    if (rows > 0 && vars > 0 &&
+        static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(vars) > reader.maxCells_) {
+      return reader.Fail(TooMuchData());
+    }
     StatsFileInfo& info = reader.source_->info;
     info.version = readstat_get_file_format_version(metadata);
     info.compression = readstat_get_compression(metadata);
@@ -126,7 +141,8 @@ class Reader {
 
   const std::optional<Failure>& failure() const { return failure_; }
 
-  Loaded Result(std::uint64_t length) {
+  Outcome<Loaded> Result(std::uint64_t length) {
+    if (Status failed = DecodeShownText()) return *failed;
     const auto vars = static_cast<std::int32_t>(names_.size());
     const std::int32_t cases = vars > 0 ? static_cast<std::int32_t>(cells_.size() / vars) : 0;
     Origin origin(source_, vars, cases);
@@ -139,12 +155,30 @@ class Reader {
   }
 
  private:
-  // Text of the file as UTF-8: a file that does not say its encoding may hold Windows-1250.
+  // A text of the file as its bytes stand, noting what they tell of the file's encoding.
   std::string Text(const char* text) {
-    if (text == nullptr || IsUtf8(text)) return text != nullptr ? text : "";
-    if (std::optional<std::string> converted = Windows1250ToUtf8(text)) return *converted;
-    failure_ = NotDataFile("a fájl karakterkódolását a program nem tudja olvasni");
-    return "";
+    if (text == nullptr) return "";
+    utf8_ = utf8_ && IsUtf8(text);
+    ascii_ = ascii_ && IsAscii(text);
+    return text;
+  }
+
+  // The names and text cells, which the program shows, as UTF-8. A file with text that is not
+  // UTF-8 is Windows-1250; so is one of an old .dta format whose text is all ASCII, since its
+  // format holds a single-byte code page.
+  Status DecodeShownText() {
+    source_->singleByte =
+        !utf8_ || (ascii_ && source_->kind == StatsKind::Dta &&
+                   source_->info.version <= kLastSingleByteDta);
+    if (utf8_) return std::nullopt;
+    for (std::vector<std::string>* texts : {&names_, &source_->texts}) {
+      for (std::string& text : *texts) {
+        std::optional<std::string> decoded = Windows1250ToUtf8(text);
+        if (!decoded) return NotDataFile("a fájl karakterkódolását a program nem tudja olvasni");
+        text = std::move(*decoded);
+      }
+    }
+    return std::nullopt;
   }
 
   int Done() const { return failure_ ? READSTAT_HANDLER_ABORT : READSTAT_HANDLER_OK; }
@@ -173,7 +207,7 @@ class Reader {
       return Fail(NotDataFile("hibás adatsor"));
     }
     const std::uint64_t end = (static_cast<std::uint64_t>(row) + 1) * vars;
-    if (end > kMaxCells) return Fail(TooMuchData());
+    if (end > maxCells_) return Fail(TooMuchData());
     if (cells_.size() < end) cells_.resize(end, BlankCell());
     double& cell = cells_[static_cast<std::size_t>(row) * vars + column];
     const CellPlace place{row, column};
@@ -200,9 +234,12 @@ class Reader {
   }
 
   std::shared_ptr<StatsSource> source_;
+  std::uint64_t maxCells_;
   std::vector<std::string> names_;
   Cells cells_;
   std::optional<Failure> failure_;
+  bool utf8_ = true;
+  bool ascii_ = true;
 };
 
 Failure ParseFailure(StatsKind kind, readstat_error_t error) {
@@ -252,8 +289,10 @@ Outcome<Loaded> LoadStatsFile(StatsKind kind, int fd, std::uint64_t length) {
   Input input;
   input.bytes.resize(static_cast<std::size_t>(length));
   if (Status failed = ReadExactly(fd, input.bytes.data(), input.bytes.size(), 0)) return *failed;
-  Reader reader(kind);
+  Reader reader(kind, length);
   readstat_parser_t* parser = readstat_parser_init();
+  // No conversion: the reader decides the encoding, and a rewrite keeps the bytes.
+  readstat_set_handler_character_encoding(parser, nullptr);
   readstat_set_open_handler(parser, OpenInput);
   readstat_set_close_handler(parser, CloseInput);
   readstat_set_seek_handler(parser, SeekInput);

@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 
+#include "datafile/stats_code_page.h"
 #include "datafile/stats_file.h"
 #include "datafile/stats_names.h"
+#include "datafile/text_encoding.h"
 #include "text/exact_number.h"
 
 namespace meresszim::datafile {
@@ -29,6 +31,10 @@ std::string NumberText(double value) {
 
 std::string FormatName(StatsKind kind) { return kind == StatsKind::Sav ? ".sav" : ".dta"; }
 
+// Why a name or text is refused in a file whose text is in Windows-1250.
+constexpr const char* kNotInCodePage =
+    "olyan karaktert tartalmaz, amely a fájl Windows-1250 kódolásában nem írható";
+
 // How one variable is written.
 struct Column {
   const StatsVariable* kept = nullptr;  // of the file as read; null for a new variable
@@ -39,7 +45,13 @@ struct Column {
   readstat_variable_t* variable = nullptr;
 };
 
-// The text a cell of a string variable is written with; empty for a blank cell.
+// A name or text as the file holds it: in Windows-1250 when its text is single-byte; nothing
+// when that code page has no place for one of its characters.
+std::optional<std::string> FileText(bool singleByte, const std::string& text) {
+  return singleByte ? Utf8ToWindows1250(text) : std::optional<std::string>(text);
+}
+
+// The text a cell of a string variable is written with, as UTF-8; empty for a blank cell.
 std::string CellText(const Table& table, const Origin& origin, std::int32_t var,
                      std::int32_t caseNo) {
   if (std::optional<std::string> text = origin.Text(var, caseNo)) return *text;
@@ -59,7 +71,7 @@ std::size_t DeclaredWidth(StatsKind kind, const StatsVariable& kept) {
 }
 
 std::vector<Column> PlanColumns(StatsKind kind, const Table& table, const Origin& origin,
-                                const StatsSource* source) {
+                                const StatsSource* source, bool singleByte) {
   std::vector<Column> columns(static_cast<std::size_t>(table.vars()));
   for (std::int32_t var = 1; var <= table.vars(); ++var) {
     Column& column = columns[var - 1];
@@ -76,11 +88,12 @@ std::vector<Column> PlanColumns(StatsKind kind, const Table& table, const Origin
     if (!column.isText) continue;
     std::size_t needed = 1;
     for (std::int32_t caseNo = 1; caseNo <= table.cases(); ++caseNo) {
-      needed = std::max(needed, CellText(table, origin, var, caseNo).size());
+      const std::string text = CellText(table, origin, var, caseNo);
+      needed = std::max(needed, FileText(singleByte, text).value_or(text).size());
     }
     if (needed <= column.width) continue;
     column.width = needed;
-    if (kind == StatsKind::Sav) column.format = "A" + std::to_string(needed);
+    if (kind == StatsKind::Sav) column.format = std::string("A").append(std::to_string(needed));
   }
   return columns;
 }
@@ -94,12 +107,14 @@ class StatsWriter {
         source_(dynamic_cast<const StatsSource*>(origin.source())),
         writer_(readstat_writer_init(), readstat_writer_free) {
     if (source_ != nullptr && source_->kind != kind) source_ = nullptr;
+    singleByte_ = source_ != nullptr && source_->singleByte;
   }
 
   Outcome<std::string> Write() {
+    if (Status refused = EncodeNames()) return *refused;
     readstat_set_data_writer(writer_.get(), WriteOutput);
     if (source_ != nullptr) KeepFileInfo(source_->info);
-    std::vector<Column> columns = PlanColumns(kind_, table_, origin_, source_);
+    std::vector<Column> columns = PlanColumns(kind_, table_, origin_, source_, singleByte_);
     for (std::int32_t var = 1; var <= table_.vars(); ++var) AddVariable(var, columns[var - 1]);
     readstat_error_t error =
         kind_ == StatsKind::Sav
@@ -118,10 +133,24 @@ class StatsWriter {
     }
     error = readstat_end_writing(writer_.get());
     if (error != READSTAT_OK) return RowFailure(error);
+    // The writer marks every .sav as UTF-8.
+    if (kind_ == StatsKind::Sav && singleByte_ &&
+        !MarkSavCodePage(bytes_, kWindows1250CodePage)) {
+      return WriteFailure(READSTAT_ERROR_WRITE);
+    }
     return std::move(bytes_);
   }
 
  private:
+  Status EncodeNames() {
+    for (std::int32_t var = 1; var <= table_.vars(); ++var) {
+      std::optional<std::string> name = FileText(singleByte_, table_.Name(var));
+      if (!name) return NameFailure(kind_, table_, var, kNotInCodePage);
+      names_.push_back(std::move(*name));
+    }
+    return std::nullopt;
+  }
+
   void KeepFileInfo(const StatsFileInfo& info) {
     if (info.version != 0) {
       readstat_writer_set_file_format_version(writer_.get(),
@@ -138,7 +167,7 @@ class StatsWriter {
   void AddVariable(std::int32_t var, Column& column) {
     const readstat_type_t type = column.isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE;
     column.variable =
-        readstat_add_variable(writer_.get(), table_.Name(var).c_str(), type, column.width);
+        readstat_add_variable(writer_.get(), names_[var - 1].c_str(), type, column.width);
     if (column.kept == nullptr) {
       // A measured quantity, as the result variable is, shown with the digits of a small result
       // rather than the two decimals a .sav file would show by default.
@@ -206,9 +235,11 @@ class StatsWriter {
   readstat_error_t InsertCell(const Column& column, std::int32_t var, std::int32_t caseNo) {
     readstat_writer_t* writer = writer_.get();
     if (column.isText) {
-      const std::string text = CellText(table_, origin_, var, caseNo);
-      if (text.empty()) return readstat_insert_missing_value(writer, column.variable);
-      return readstat_insert_string_value(writer, column.variable, text.c_str());
+      const std::optional<std::string> text =
+          FileText(singleByte_, CellText(table_, origin_, var, caseNo));
+      if (!text) return READSTAT_ERROR_CONVERT_BAD_STRING;
+      if (text->empty()) return readstat_insert_missing_value(writer, column.variable);
+      return readstat_insert_string_value(writer, column.variable, text->c_str());
     }
     const double value = table_.Get(var, caseNo);
     if (!IsBlankCell(value)) {
@@ -243,7 +274,7 @@ class StatsWriter {
   // The first row checks the names; the one at fault is found by trying each on its own.
   Failure RowFailure(readstat_error_t error) const {
     for (std::int32_t var = 1; var <= table_.vars(); ++var) {
-      if (const auto reason = RefusedName(kind_, table_.Name(var))) {
+      if (const auto reason = RefusedName(kind_, Version(), names_[var - 1])) {
         return NameFailure(kind_, table_, var, *reason);
       }
     }
@@ -253,6 +284,9 @@ class StatsWriter {
   Failure CellFailure(readstat_error_t error, std::int32_t var, std::int32_t caseNo) const {
     if (error == READSTAT_ERROR_STRING_VALUE_IS_TOO_LONG) {
       return CellRefused(var, caseNo, "szöveg túl hosszú");
+    }
+    if (error == READSTAT_ERROR_CONVERT_BAD_STRING) {
+      return CellRefused(var, caseNo, std::string("szöveg ") + kNotInCodePage);
     }
     if (error == READSTAT_ERROR_NUMERIC_VALUE_IS_OUT_OF_RANGE) {
       return CellRefused(var, caseNo,
@@ -267,10 +301,14 @@ class StatsWriter {
                        FormatName(kind_) + " fájlban, ezért a fájl nem készült el.");
   }
 
+  long Version() const { return source_ != nullptr ? source_->info.version : 0; }
+
   StatsKind kind_;
   const Table& table_;
   const Origin& origin_;
   const StatsSource* source_;
+  bool singleByte_ = false;
+  std::vector<std::string> names_;  // as the file holds them
   WriterHandle writer_;
   std::map<std::string, readstat_label_set_t*> labelSets_;
   std::string bytes_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "datafile/sta.h"
@@ -165,6 +166,105 @@ TEST(StatsSavFixture, DeclaredMissingValueIsKeptInItsCell) {
   EXPECT_EQ(source.variables[5].missing[0].first.number, 99);
   ASSERT_EQ(source.variables[1].missing.size(), 1u);
   EXPECT_EQ(source.variables[1].missing[0].first.text, "???");
+}
+
+// Files whose text is in Windows-1250, in the layouts that hold a single-byte code page: old .dta
+// formats, as pandas and R's foreign write them, and a .sav of a Hungarian Windows.
+class SingleByteTextTest : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(OldFiles, SingleByteTextTest,
+                         ::testing::Values("old114.dta", "old117.dta", "cp1250.sav"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.replace(name.find('.'), 1, "_");
+                         });
+
+// The texts of the fixtures, in the file's bytes: a text cell, a variable label, the file label
+// and a value label.
+const std::vector<std::string> kWindows1250Texts = {"k\xFCls\xF5 pont", "H\xF5m\xE9rs\xE9klet",
+                                                    "M\xE9r\xE9s napl\xF3", "m\xE1sodik"};
+
+// The code page that a .sav file's machine information record declares.
+std::int32_t DeclaredCodePage(const std::string& bytes) {
+  const std::string record("\x07\0\0\0\x03\0\0\0\x04\0\0\0\x08\0\0\0", 16);
+  const std::size_t at = bytes.find(record);
+  if (at == std::string::npos || at + 48 > bytes.size()) return 0;
+  std::int32_t codePage = 0;
+  std::memcpy(&codePage, bytes.data() + at + 16 + 28, sizeof codePage);
+  return codePage;
+}
+
+TEST_P(SingleByteTextTest, TextThatIsNotUtf8ReadsAsWindows1250) {
+  const StaHandle file = StaOpenFile((kFixtures + GetParam()).c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  EXPECT_EQ(StaGetText(file, 2, 1), "külső pont");
+  EXPECT_EQ(StaGetText(file, 2, 2), "belső");
+  EXPECT_EQ(StaGetFullVarName(file, 3), "X1");
+  StaCloseFile(file);
+}
+
+TEST_P(SingleByteTextTest, ARewriteKeepsTheBytesOfEveryTextAndTheFormat) {
+  TempFolder folder;
+  const std::string path = Copy(folder, GetParam());
+  const long version = SourceOf(Load(path)).info.version;
+  AddResults(path);
+  const std::string bytes = testing::ReadBytes(path);
+  for (const std::string& text : kWindows1250Texts) {
+    EXPECT_NE(bytes.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(bytes.find("külső"), std::string::npos) << "written as UTF-8";
+  EXPECT_EQ(SourceOf(Load(path)).info.version, version);
+  if (std::string(GetParam()).ends_with(".sav")) EXPECT_EQ(DeclaredCodePage(bytes), 1250);
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  EXPECT_EQ(StaGetText(file, 2, 1), "külső pont");
+  EXPECT_EQ(StaGetFullVarName(file, 4), "EREDMENY");
+  StaCloseFile(file);
+}
+
+TEST(StatsSingleByteSav, ANewNameIsWrittenInWindows1250OrRefused) {
+  TempFolder folder;
+  const std::string path = Copy(folder, "cp1250.sav");
+  StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  StaSetVarName(file, 3, "Hőfok");
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_NE(testing::ReadBytes(path).find("H\xF5" "fok"), std::string::npos);
+  EXPECT_EQ(DeclaredCodePage(testing::ReadBytes(path)), 1250);
+
+  const std::string before = testing::ReadBytes(path);
+  file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  StaSetVarName(file, 3, "X\xE6\x97\xA5");  // a CJK character, which Windows-1250 lacks
+  EXPECT_NE(StaCloseFile(file), 0);
+  EXPECT_THAT(StaLastError(), HasSubstr("Windows-1250"));
+  EXPECT_EQ(testing::ReadBytes(path), before);
+}
+
+struct DeclaredCases {
+  const char* file;
+  std::size_t countAt;  // where the file's case count stands
+};
+
+class HugeDeclaredTableTest : public ::testing::TestWithParam<DeclaredCases> {};
+
+INSTANTIATE_TEST_SUITE_P(SmallFiles, HugeDeclaredTableTest,
+                         ::testing::Values(DeclaredCases{"cp1250.sav", 80},
+                                           DeclaredCases{"old114.dta", 6}),
+                         [](const auto& info) {
+                           return std::string(info.param.file).substr(0, 6);
+                         });
+
+// A few hundred bytes cannot hold a hundred million cases: refused before the cells are made.
+TEST_P(HugeDeclaredTableTest, IsRefusedAsTooLarge) {
+  TempFolder folder;
+  const std::string path = Copy(folder, GetParam().file);
+  std::string bytes = testing::ReadBytes(path);
+  const std::int32_t cases = 100'000'000;
+  std::memcpy(bytes.data() + GetParam().countAt, &cases, sizeof cases);
+  testing::WriteBytes(path, bytes);
+  EXPECT_EQ(StaOpenFile(path.c_str()), 0);
+  EXPECT_EQ(StaLastFailure(), StaFailure::TooLarge) << StaLastError();
 }
 
 struct NameCase {

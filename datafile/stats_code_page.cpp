@@ -1,0 +1,129 @@
+// The dictionary of a .sav file is a run of records, each led by its type; the walk steps over
+// each by the sizes it declares until the machine information record (type 7, subtype 3).
+
+#include "datafile/stats_code_page.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace meresszim::datafile {
+namespace {
+
+constexpr std::size_t kHeaderSize = 176;
+constexpr std::int32_t kVariable = 2;
+constexpr std::int32_t kValueLabels = 3;
+constexpr std::int32_t kLabelledVariables = 4;
+constexpr std::int32_t kDocument = 6;
+constexpr std::int32_t kExtension = 7;
+constexpr std::int32_t kMachineIntegerInfo = 3;  // a subtype of the extension record
+constexpr std::size_t kCodePageAt = 28;  // within that record's 8 integers
+
+std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+// Reads the dictionary's little-endian integers; past the end, every read fails.
+class Cursor {
+ public:
+  explicit Cursor(const std::string& bytes) : bytes_(bytes) {}
+
+  bool ok() const { return ok_; }
+  std::size_t at() const { return at_; }
+
+  std::int32_t Int() {
+    std::uint32_t value = 0;
+    if (!Has(4)) return 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      value |= std::uint32_t{static_cast<unsigned char>(bytes_[at_ + k])} << (8 * k);
+    }
+    at_ += 4;
+    return static_cast<std::int32_t>(value);
+  }
+
+  std::size_t Byte() {
+    if (!Has(1)) return 0;
+    return static_cast<unsigned char>(bytes_[at_++]);
+  }
+
+  void Skip(std::size_t size) {
+    if (Has(size)) at_ += size;
+  }
+
+  // A count of `unit`-byte items to skip; a negative one is damage.
+  void SkipItems(std::int64_t count, std::size_t unit) {
+    if (count < 0) ok_ = false;
+    if (ok_) Skip(static_cast<std::size_t>(count) * unit);
+  }
+
+ private:
+  bool Has(std::size_t size) {
+    ok_ = ok_ && size <= bytes_.size() - at_;
+    return ok_;
+  }
+
+  const std::string& bytes_;
+  std::size_t at_ = kHeaderSize;
+  bool ok_ = true;
+};
+
+void SkipVariable(Cursor& cursor) {
+  cursor.Int();  // type
+  const std::int32_t hasLabel = cursor.Int();
+  const std::int32_t missingValues = cursor.Int();
+  cursor.Skip(4 + 4 + 8);  // print and write formats, short name
+  if (hasLabel != 0) cursor.Skip(RoundUp(static_cast<std::size_t>(cursor.Int()), 4));
+  cursor.SkipItems(std::abs(missingValues), 8);
+}
+
+void SkipValueLabels(Cursor& cursor) {
+  for (std::int32_t count = cursor.Int(); count > 0 && cursor.ok(); --count) {
+    cursor.Skip(8);  // the value
+    cursor.Skip(RoundUp(cursor.Byte() + 1, 8) - 1);
+  }
+}
+
+// Where the code page stands, if the dictionary declares one.
+std::optional<std::size_t> CodePagePlace(const std::string& bytes) {
+  Cursor cursor(bytes);
+  while (cursor.ok()) {
+    switch (cursor.Int()) {
+      case kVariable:
+        SkipVariable(cursor);
+        break;
+      case kValueLabels:
+        SkipValueLabels(cursor);
+        break;
+      case kLabelledVariables:
+        cursor.SkipItems(cursor.Int(), 4);
+        break;
+      case kDocument:
+        cursor.SkipItems(cursor.Int(), 80);
+        break;
+      case kExtension: {
+        const std::int32_t subtype = cursor.Int();
+        const std::int32_t size = cursor.Int();
+        const std::int32_t count = cursor.Int();
+        const std::size_t body = cursor.at();
+        cursor.SkipItems(std::int64_t{size} * count, 1);
+        if (cursor.ok() && subtype == kMachineIntegerInfo && size == 4 && count == 8) {
+          return body + kCodePageAt;
+        }
+        break;
+      }
+      default:  // the end of the dictionary, or a record the writer does not make
+        return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool MarkSavCodePage(std::string& bytes, std::int32_t codePage) {
+  const std::optional<std::size_t> place = CodePagePlace(bytes);
+  if (!place) return false;
+  for (std::size_t k = 0; k < 4; ++k) {
+    bytes[*place + k] = static_cast<char>((static_cast<std::uint32_t>(codePage) >> (8 * k)) & 0xFF);
+  }
+  return true;
+}
+
+}  // namespace meresszim::datafile
