@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(OldFiles, SingleByteTextTest,
                          ::testing::Values("old114.dta", "old117.dta", "cp1250.sav"),
                          [](const auto& info) {
                            std::string name = info.param;
-                           return name.replace(name.find('.'), 1, "_");
+                           name[name.find('.')] = '_';
+                           return name;
                          });
 
 // The texts of the fixtures, in the file's bytes: a text cell, a variable label, the file label
@@ -214,7 +215,9 @@ TEST_P(SingleByteTextTest, ARewriteKeepsTheBytesOfEveryTextAndTheFormat) {
   }
   EXPECT_EQ(bytes.find("külső"), std::string::npos) << "written as UTF-8";
   EXPECT_EQ(SourceOf(Load(path)).info.version, version);
-  if (std::string(GetParam()).ends_with(".sav")) EXPECT_EQ(DeclaredCodePage(bytes), 1250);
+  if (std::string(GetParam()).ends_with(".sav")) {
+    EXPECT_EQ(DeclaredCodePage(bytes), 1250);
+  }
   const StaHandle file = StaOpenFile(path.c_str());
   ASSERT_NE(file, 0) << StaLastError();
   EXPECT_EQ(StaGetText(file, 2, 1), "külső pont");
