@@ -2,7 +2,6 @@
 // changed cells are written in their place, in column order, numbers in their shortest exact form
 // and texts as inline strings, so that no other part of the package has to change.
 
-
 #include "datafile/xlsx_workbook.h"
 #include "text/exact_number.h"
 
@@ -77,15 +76,17 @@ class SheetEdit {
     cursor = to;
   }
 
-  // The sheet's rows: row 0 the names, row k case k. Rows of deleted cases are left out.
+  // The sheet's rows: row 0 the names, row k case k. Rows of deleted cases are left out; the
+  // rows behind the cases read, which held no value, stay as they were unless a case fills them.
   void Rows(std::uint32_t& cursor) {
     const std::int32_t last = table_.cases();
+    const std::int32_t lastRead = copies_ ? LastCaseRow(sheet_) : 0;
     std::int32_t next = 0;
     for (const XlsxRow& row : copies_ ? sheet_.rows : std::vector<XlsxRow>{}) {
       for (; next <= last && next < row.row; ++next) NewRow(next);
       Copy(cursor, row.begin);
       if (row.row > last) {
-        cursor = row.end;
+        if (row.row <= lastRead) cursor = row.end;
         continue;
       }
       EditRow(row, cursor);

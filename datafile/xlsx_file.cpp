@@ -1,21 +1,16 @@
 // The .xlsx workbook as a data file: the first worksheet's first row holds the names, each later
-// row a case. A workbook read is rewritten with its package copied and only that sheet edited; a
-// new one starts from the empty workbook libxlsxwriter writes. It has no place for cases written
-// in place, so every write replaces the whole file.
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <xlsxwriter.h>
+// row a case. A workbook read is rewritten with its package copied and only that sheet edited
+// (besides what makes a spreadsheet compute its formulas anew); a new one starts from an empty
+// workbook of our own. It has no place for cases written in place, so every write replaces the
+// whole file.
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 #include "datafile/file_ops.h"
 #include "datafile/format.h"
 #include "datafile/sta_format.h"
 #include "datafile/text_encoding.h"
+#include "datafile/xlsx_recalc.h"
 #include "datafile/xlsx_workbook.h"
 #include "datafile/xlsx_zip.h"
 #include "text/exact_number.h"
@@ -23,9 +18,6 @@
 namespace meresszim::datafile {
 namespace {
 
-// A package or one of its parts beyond this is refused: far more than a table of cells the
-// library may hold needs, and it bounds what a zip bomb can make the reader inflate.
-constexpr std::uint64_t kMaxPackageSize = std::uint64_t{256} << 20;
 // A sheet's cells beyond what its markup could fill: a sheet that claims a far corner with a
 // few cells is refused before the table is made. 8 bytes of markup per cell is less than any
 // cell takes; below the floor any sheet is taken.
@@ -45,6 +37,10 @@ std::string PartName(std::string_view folder, std::string_view target) {
   return std::string(folder) + std::string(target);
 }
 
+std::string RelationshipsName(std::string_view part) {
+  return FolderOf(part) + "_rels/" + std::string(part.substr(FolderOf(part).size())) + ".rels";
+}
+
 Outcome<std::string> NeededPart(const ZipPackage& package, const std::string& name) {
   Outcome<std::optional<std::string>> part = package.Read(name, kMaxPackageSize);
   if (!part.ok()) return part.failure();
@@ -53,9 +49,7 @@ Outcome<std::string> NeededPart(const ZipPackage& package, const std::string& na
 }
 
 Outcome<Relationships> RelationshipsOf(const ZipPackage& package, std::string_view part) {
-  const std::string name =
-      FolderOf(part) + "_rels/" + std::string(part.substr(FolderOf(part).size())) + ".rels";
-  Outcome<std::string> xml = NeededPart(package, name);
+  Outcome<std::string> xml = NeededPart(package, RelationshipsName(part));
   if (!xml.ok()) return xml.failure();
   return ParseRelationships(xml.value());
 }
@@ -80,6 +74,21 @@ Outcome<std::string> FirstSheetPath(const ZipPackage& package, const std::string
   const auto target = relationships.targets.find(id.value());
   if (target == relationships.targets.end()) return NotDataFile("a munkalap nem található");
   return PartName(FolderOf(workbook), target->second);
+}
+
+Outcome<std::vector<PartEdit>> Recalculation(const ZipPackage& package, const std::string& workbook,
+                                             const Relationships& relationships,
+                                             const std::string& firstSheet) {
+  RecalculationParts parts;
+  parts.workbook = workbook;
+  parts.workbookRelationships = RelationshipsName(workbook);
+  for (const auto& [type, target] : relationships.all) {
+    const std::string name = PartName(FolderOf(workbook), target);
+    if (type == "worksheet" && name != firstSheet) parts.otherSheets.push_back(name);
+    if (type == "calcChain") parts.calcChain = name;
+  }
+  return RecalculationEdits(
+      [&package](const std::string& name) { return package.Read(name, kMaxPackageSize); }, parts);
 }
 
 }  // namespace
@@ -108,11 +117,21 @@ Outcome<WorkbookRead> ReadWorkbook(std::string bytes) {
   Outcome<XlsxSheet> sheet = ParseSheet(std::move(sheetXml.value()), shared.value());
   if (!sheet.ok()) return sheet.failure();
   read.sheet = std::move(sheet.value());
-  // A package minizip reads but cannot copy (bytes before it, entries it cannot take raw) is
-  // refused now rather than when a series run or a log would write it.
-  Outcome<std::string> copied = RepackZip(read.bytes, read.sheetPath, read.sheet.xml);
+  Outcome<std::vector<PartEdit>> recalculation =
+      Recalculation(package, workbook, relationships.value(), read.sheetPath);
+  if (!recalculation.ok()) return recalculation.failure();
+  read.recalculation = std::move(recalculation.value());
+  // A package minizip reads but cannot copy (bytes before it, entries it cannot take raw, a
+  // directory that breaks off) is refused now rather than when a series run or a log writes it.
+  Outcome<std::string> copied = RepackZip(read.bytes, read.Edits(read.sheet.xml));
   if (!copied.ok()) return copied.failure();
   return read;
+}
+
+std::vector<PartEdit> WorkbookRead::Edits(std::string sheetXml) const {
+  std::vector<PartEdit> edits = recalculation;
+  edits.push_back({sheetPath, std::move(sheetXml)});
+  return edits;
 }
 
 std::string XlsxSource::Text(CellPlace place) const {
@@ -132,9 +151,15 @@ struct Extent {
   std::int32_t cases = 0;
 };
 
+// Whether the reader takes a sheet of `markup` bytes whose table has `cells` cells.
+bool Readable(std::uint64_t cells, std::uint64_t markup) {
+  const std::uint64_t filled = std::max(kCellsFloor, kCellsPerMarkupByte * markup);
+  return markup <= kMaxPackageSize && cells <= kMaxCells && cells <= filled;
+}
+
 Outcome<Extent> ExtentOf(const XlsxSheet& sheet) {
   Extent extent;
-  if (!sheet.rows.empty()) extent.cases = sheet.rows.back().row;
+  extent.cases = LastCaseRow(sheet);
   for (const XlsxCell& cell : sheet.cells) {
     if (cell.value.kind == XlsxValue::Kind::Blank) continue;
     extent.vars = std::max(extent.vars, cell.column + 1);
@@ -142,8 +167,7 @@ Outcome<Extent> ExtentOf(const XlsxSheet& sheet) {
   if (extent.vars > kMaxVars) return NotDataFile("túl sok változót tartalmaz");
   const std::uint64_t cells =
       static_cast<std::uint64_t>(extent.vars) * static_cast<std::uint64_t>(extent.cases);
-  const std::uint64_t filled = std::max(kCellsFloor, kCellsPerMarkupByte * sheet.xml.size());
-  if (cells > kMaxCells || cells > filled) return TooMuchData();
+  if (!Readable(cells, sheet.xml.size())) return TooMuchData();
   return extent;
 }
 
@@ -229,45 +253,20 @@ Status CheckFits(const Table& table, const Origin& origin) {
   return std::nullopt;
 }
 
-// Removes the file when it goes out of scope.
-struct TemporaryFile {
-  std::string path;
-  ~TemporaryFile() { ::unlink(path.c_str()); }
-};
-
-Outcome<std::string> ReadWhole(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0) return IoFailure("A munkafüzet írása", errno);
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (got <= 0) return IoFailure("A munkafüzet írása", got < 0 ? errno : EIO);
-    done += static_cast<std::size_t>(got);
-  }
-  return bytes;
+// A workbook that its own reader would refuse as too large is not written: what the program
+// writes, it reads.
+Failure Unreadable() {
+  return BadArgument("A munkafüzet nagyobb lenne, mint amekkorát a program be tud olvasni (" +
+                     std::to_string(kMaxPackageSize >> 20) +
+                     " MiB munkalap és fájl, a munkalap XML-jének minden bájtjára legfeljebb " +
+                     std::to_string(kCellsPerMarkupByte) +
+                     " cella), ezért a fájl nem íródott ki.");
 }
 
-// The workbook libxlsxwriter writes with one empty worksheet. It writes only to a file: a
-// private temporary one, gone again on every path.
-Outcome<std::string> EmptyWorkbook() {
-  const char* folder = std::getenv("TMPDIR");
-  TemporaryFile file{std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
-                     "/meresszim-XXXXXX"};
-  const int fd = ::mkstemp(file.path.data());
-  if (fd < 0) {
-    file.path.clear();
-    return IoFailure("A munkafüzet írása", errno);
-  }
-  ::close(fd);
-  lxw_workbook* workbook = workbook_new(file.path.c_str());
-  if (workbook == nullptr) return NoRoomInMemory();
-  const bool added = workbook_add_worksheet(workbook, "Munka1") != nullptr;
-  if (workbook_close(workbook) != LXW_NO_ERROR || !added) {
-    return IoFailure("A munkafüzet írása", errno != 0 ? errno : EIO);
-  }
-  return ReadWhole(file.path);
+Status CheckReadable(const Table& table, std::uint64_t markup) {
+  const std::uint64_t cells =
+      static_cast<std::uint64_t>(table.vars()) * static_cast<std::uint64_t>(table.cases());
+  return Readable(cells, markup) ? Status() : Status(Unreadable());
 }
 
 class XlsxFileFormat final : public Format {
@@ -310,10 +309,14 @@ class XlsxFileFormat final : public Format {
       fresh = std::move(read.value());
     }
     const WorkbookRead& workbook = source != nullptr ? source->read() : *fresh;
-    const std::string sheet = EditedSheet(workbook.sheet, table, origin, source != nullptr);
-    Outcome<std::string> bytes = RepackZip(workbook.bytes, workbook.sheetPath, sheet);
+    std::string sheet = EditedSheet(workbook.sheet, table, origin, source != nullptr);
+    if (Status failed = CheckReadable(table, sheet.size())) return *failed;
+    Outcome<std::string> bytes =
+        source != nullptr ? RepackZip(workbook.bytes, workbook.Edits(std::move(sheet)))
+                          : RepackZip(workbook.bytes, workbook.sheetPath, sheet);
     if (!bytes.ok()) return bytes.failure();
     const std::uint64_t length = bytes.value().size();
+    if (length > kMaxPackageSize) return Unreadable();
     return Encoded{std::move(bytes.value()), Written(table.cases(), length)};
   }
 

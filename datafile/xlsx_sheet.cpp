@@ -1,110 +1,17 @@
-// The workbook's XML parts read with expat. No part of a workbook declares a document type, so
-// one that does is refused before any entity in it is expanded.
+// The workbook's XML parts that tell the way to the first sheet, and that sheet's cells.
 
 #include "datafile/xlsx_sheet.h"
 
-#include <expat.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <limits>
-#include <memory>
+
+#include "datafile/xlsx_xml.h"
 
 #include "text/exact_number.h"
 
 namespace meresszim::datafile {
 namespace {
-
-constexpr char kNameSeparator = ' ';
-
-// An element's or attribute's name as expat gives it: "uri local prefix", "uri local" or "local".
-struct XmlName {
-  std::string_view local;
-  std::string_view prefix;
-};
-
-XmlName Split(const char* name) {
-  std::string_view text(name);
-  const std::size_t first = text.find(kNameSeparator);
-  if (first == std::string_view::npos) return {text, {}};
-  text.remove_prefix(first + 1);
-  const std::size_t second = text.find(kNameSeparator);
-  if (second == std::string_view::npos) return {text, {}};
-  return {text.substr(0, second), text.substr(second + 1)};
-}
-
-// The value of the attribute of local name `local`, or nothing.
-std::optional<std::string_view> Attribute(const char** attributes, std::string_view local) {
-  for (const char** at = attributes; *at != nullptr; at += 2) {
-    if (Split(*at).local == local) return std::string_view(at[1]);
-  }
-  return std::nullopt;
-}
-
-Failure BadPart() { return NotDataFile("a munkafüzet egyik része nem olvasható XML"); }
-
-// One expat parse; the handlers see where in the text each event is.
-class XmlParse {
- public:
-  using StartHandler = std::function<Status(XmlName, const char**)>;
-  using EndHandler = std::function<Status(XmlName)>;
-  using TextHandler = std::function<void(std::string_view)>;
-
-  StartHandler onStart = [](XmlName, const char**) { return Status(); };
-  EndHandler onEnd = [](XmlName) { return Status(); };
-  TextHandler onText = [](std::string_view) {};
-
-  Status Run(std::string_view xml) {
-    if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-      return TooMuchData();
-    }
-    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
-        XML_ParserCreateNS("UTF-8", kNameSeparator), &XML_ParserFree);
-    if (!parser) return NoRoomInMemory();
-    parser_ = parser.get();
-    XML_SetReturnNSTriplet(parser_, 1);
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, &XmlParse::Started, &XmlParse::Ended);
-    XML_SetCharacterDataHandler(parser_, &XmlParse::Characters);
-    XML_SetStartDoctypeDeclHandler(parser_, &XmlParse::Doctype);
-    const XML_Status status =
-        XML_Parse(parser_, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
-    if (failure_) return failure_;
-    if (status != XML_STATUS_OK) return BadPart();
-    return std::nullopt;
-  }
-
-  std::uint32_t At() const { return static_cast<std::uint32_t>(XML_GetCurrentByteIndex(parser_)); }
-  std::uint32_t Length() const {
-    return static_cast<std::uint32_t>(XML_GetCurrentByteCount(parser_));
-  }
-
- private:
-  static XmlParse& Of(void* data) { return *static_cast<XmlParse*>(data); }
-  void Stop(Failure failure) {
-    failure_ = std::move(failure);
-    XML_StopParser(parser_, XML_FALSE);
-  }
-  static void Started(void* data, const char* name, const char** attributes) {
-    XmlParse& self = Of(data);
-    if (Status failed = self.onStart(Split(name), attributes)) self.Stop(*failed);
-  }
-  static void Ended(void* data, const char* name) {
-    XmlParse& self = Of(data);
-    if (Status failed = self.onEnd(Split(name))) self.Stop(*failed);
-  }
-  static void Characters(void* data, const char* text, int length) {
-    Of(data).onText(std::string_view(text, static_cast<std::size_t>(length)));
-  }
-  static void Doctype(void* data, const char*, const char*, const char*, int) {
-    Of(data).Stop(BadPart());
-  }
-
-  XML_Parser parser_ = nullptr;
-  Status failure_;
-};
 
 // The text of a string item (<si> or <is>): its <t> elements, without phonetic runs.
 class StringItem {
@@ -140,7 +47,9 @@ Outcome<Relationships> ParseRelationships(std::string_view xml) {
     const auto type = Attribute(attributes, "Type");
     if (!id || !target || !type) return BadPart();
     relationships.targets.emplace(*id, *target);
-    relationships.byType.emplace(type->substr(type->rfind('/') + 1), *target);
+    const std::string_view kind = type->substr(type->rfind('/') + 1);
+    relationships.byType.emplace(kind, *target);
+    relationships.all.emplace_back(kind, *target);
     return std::nullopt;
   };
   if (Status failed = parse.Run(xml)) return *failed;
@@ -178,6 +87,17 @@ Outcome<std::vector<std::string>> ParseSharedStrings(std::string_view xml) {
   parse.onText = [&](std::string_view text) { item.Text(text); };
   if (Status failed = parse.Run(xml)) return *failed;
   return strings;
+}
+
+std::int32_t LastCaseRow(const XlsxSheet& sheet) {
+  for (auto row = sheet.rows.rbegin(); row != sheet.rows.rend(); ++row) {
+    const auto first = sheet.cells.begin() + row->firstCell;
+    const bool holdsValue = std::any_of(first, first + row->cellCount, [](const XlsxCell& cell) {
+      return cell.value.kind != XlsxValue::Kind::Blank;
+    });
+    if (holdsValue || (row->cellCount == 0 && !row->formatted)) return row->row;
+  }
+  return 0;
 }
 
 std::string CellReference(std::int32_t row, std::int32_t column) {
@@ -266,6 +186,15 @@ class SheetReading {
                                  static_cast<std::uint32_t>(parse_.At() + at + ref->size())};
   }
 
+  // Whether a row's start tag has more than its number and the span of its cells.
+  static bool Formatted(const char** attributes) {
+    for (const char** at = attributes; *at != nullptr; at += 2) {
+      const std::string_view name = *at;
+      if (name != "r" && name != "spans") return true;
+    }
+    return false;
+  }
+
   Status StartRow(const char** attributes) {
     std::int32_t row = sheet_.rows.empty() ? 0 : sheet_.rows.back().row + 1;
     if (const auto r = Attribute(attributes, "r")) {
@@ -280,6 +209,7 @@ class SheetReading {
     if (row >= kSheetRows) return TooMuchData();
     XlsxRow& added = sheet_.rows.emplace_back();
     added.row = row;
+    added.formatted = Formatted(attributes);
     added.begin = parse_.At();
     added.tagEnd = parse_.At() + parse_.Length();
     added.firstCell = static_cast<std::uint32_t>(sheet_.cells.size());

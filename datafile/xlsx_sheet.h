@@ -18,6 +18,7 @@ namespace meresszim::datafile {
 struct Relationships {
   std::unordered_map<std::string, std::string> targets;
   std::unordered_map<std::string, std::string> byType;  // the last part of the type's URI
+  std::vector<std::pair<std::string, std::string>> all;  // type and target, in the part's order
 };
 Outcome<Relationships> ParseRelationships(std::string_view xml);
 // The relationship id of the workbook's first sheet.
@@ -51,6 +52,7 @@ struct XlsxRow {
   std::uint32_t end = 0;
   std::uint32_t firstCell = 0;
   std::uint32_t cellCount = 0;
+  bool formatted = false;  // whether its start tag gives it a style, a height or other looks
 };
 
 struct XlsxSheet {
@@ -74,6 +76,11 @@ inline constexpr std::int32_t kSheetColumns = 16384;
 // Reads the sheet's cells, the shared ones through `shared`. Fails on markup that is not a
 // worksheet, cells out of order, or a place beyond the limits of a sheet.
 Outcome<XlsxSheet> ParseSheet(std::string xml, const std::vector<std::string>& shared);
+
+// The last row, counted from 0, that is a case: the last one with a value in a cell, or an empty
+// row without cells or looks (as a blank case at the end is written). Rows behind it that only
+// carry looks (styled empty cells, a row style or height) are not cases. 0 when there is none.
+std::int32_t LastCaseRow(const XlsxSheet& sheet);
 
 // "A1" for row 0, column 0.
 std::string CellReference(std::int32_t row, std::int32_t column);

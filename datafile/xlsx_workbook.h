@@ -9,6 +9,7 @@
 #include "datafile/origin.h"
 #include "datafile/table.h"
 #include "datafile/xlsx_sheet.h"
+#include "datafile/xlsx_zip.h"
 
 namespace meresszim::datafile {
 
@@ -16,9 +17,17 @@ struct WorkbookRead {
   std::string bytes;  // the whole package
   std::string sheetPath;
   XlsxSheet sheet;
+  // What a rewrite changes besides the first sheet, so that formulas are computed anew.
+  std::vector<PartEdit> recalculation;
+
+  // The edits of a rewrite whose first sheet is `sheetXml`.
+  std::vector<PartEdit> Edits(std::string sheetXml) const;
 };
 
 Outcome<WorkbookRead> ReadWorkbook(std::string bytes);
+
+// The package of a new workbook: one empty sheet.
+Outcome<std::string> EmptyWorkbook();
 
 class XlsxSource final : public Source {
  public:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace meresszim::datafile {
@@ -184,34 +185,131 @@ Status WriteCompressed(zipFile to, const Entry& entry, std::string_view content)
   return std::nullopt;
 }
 
+const PartEdit* EditOf(const std::vector<PartEdit>& edits, std::string_view name) {
+  const auto found = std::find_if(edits.begin(), edits.end(),
+                                  [&](const PartEdit& edit) { return SamePartName(edit.name, name); });
+  return found != edits.end() ? &*found : nullptr;
+}
+
+std::uint64_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t size) {
+  std::uint64_t value = 0;
+  for (std::size_t k = size; k-- > 0;) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
+  }
+  return value;
+}
+
+// The size of the central directory that the end record of the package declares (the zip64
+// one when the plain one points to it), found as minizip finds it: the last end record within
+// the comment's reach of the end.
+std::optional<std::uint64_t> DeclaredDirectorySize(std::string_view bytes) {
+  constexpr std::size_t kEndRecord = 22;
+  constexpr std::size_t kLocator = 20;
+  constexpr std::size_t kReach = 0xFFFF + kEndRecord;
+  const std::size_t from = bytes.size() > kReach ? bytes.size() - kReach : 0;
+  const std::size_t end = bytes.rfind(std::string_view("PK\5\6", 4));
+  if (end == std::string_view::npos || end < from || end + kEndRecord > bytes.size()) {
+    return std::nullopt;
+  }
+  const std::uint64_t size = LittleEndian(bytes, end + 12, 4);
+  if (size != 0xFFFFFFFF) return size;
+  if (end < kLocator || bytes.compare(end - kLocator, 4, "PK\6\7") != 0) return std::nullopt;
+  const std::uint64_t record = LittleEndian(bytes, end - kLocator + 8, 8);
+  if (record > bytes.size() || bytes.size() - record < 56 ||
+      bytes.compare(record, 4, "PK\6\6") != 0) {
+    return std::nullopt;
+  }
+  return LittleEndian(bytes, record + 40, 8);
+}
+
+// The bytes an entry takes in the central directory: its fixed header, name, extra and comment.
+std::uint64_t DirectoryBytes(const unz_file_info64& info) {
+  constexpr std::uint64_t kHeader = 46;
+  return kHeader + info.size_filename + info.size_file_extra + info.size_file_comment;
+}
+
+// Walks every entry of the directory of `bytes`; fails unless the walk reaches its end.
+Status EachEntry(std::string_view bytes, const std::function<Status(unzFile, const Entry&)>& visit) {
+  MemoryStream in{bytes};
+  zlib_filefunc64_def functions = MemoryFunctions(in);
+  const Unzip from(unzOpen2_64("", &functions));
+  if (!from) return Damaged();
+  std::uint64_t walked = 0;
+  int at = unzGoToFirstFile(from.get());
+  for (; at == UNZ_OK; at = unzGoToNextFile(from.get())) {
+    Outcome<Entry> entry = CurrentEntry(from.get());
+    if (!entry.ok()) return entry.failure();
+    walked += DirectoryBytes(entry.value().info);
+    if (Status failed = visit(from.get(), entry.value())) return failed;
+  }
+  // A directory that ends early (a damaged entry, or an end record counting fewer entries than
+  // it holds) would drop the parts behind the break.
+  if (at != UNZ_END_OF_LIST_OF_FILE || DeclaredDirectorySize(bytes) != walked) return Damaged();
+  return std::nullopt;
+}
+
+Outcome<std::string> FinishedZip(Zip to, std::string& packed) {
+  if (zipClose(to.release(), nullptr) != ZIP_OK) return NoRoomInMemory();
+  return std::move(packed);
+}
+
 }  // namespace
 
-Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
-                               std::string_view content) {
-  MemoryStream in{bytes};
-  zlib_filefunc64_def readFunctions = MemoryFunctions(in);
-  const Unzip from(unzOpen2_64("", &readFunctions));
+bool SamePartName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) == std::tolower(y);
+  });
+}
+
+Outcome<std::vector<std::string>> ZipPackage::PartNames() const {
+  std::vector<std::string> names;
+  Status failed = EachEntry(handle_->stream.in, [&](unzFile, const Entry& entry) {
+    names.push_back(entry.name);
+    return Status();
+  });
+  if (failed) return *failed;
+  return names;
+}
+
+Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits) {
   std::string packed;
   MemoryStream out{{}, &packed};
   zlib_filefunc64_def writeFunctions = MemoryFunctions(out);
   Zip to(zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &writeFunctions));
-  if (!from || !to) return Damaged();
-  for (int at = unzGoToFirstFile(from.get()); at == UNZ_OK; at = unzGoToNextFile(from.get())) {
-    Outcome<Entry> entry = CurrentEntry(from.get());
-    if (!entry.ok()) return entry.failure();
+  if (!to) return NoRoomInMemory();
+  Status failed = EachEntry(bytes, [&](unzFile from, const Entry& entry) -> Status {
     // A size that the package itself could not hold is damage, refused before it is allocated.
-    if (entry.value().info.compressed_size > bytes.size()) return Damaged();
-    const std::string& entryName = entry.value().name;
-    const bool replaced = std::equal(
-        entryName.begin(), entryName.end(), name.begin(), name.end(),
-        [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-    if (Status failed = replaced ? WriteCompressed(to.get(), entry.value(), content)
-                                 : CopyRaw(from.get(), to.get(), entry.value())) {
-      return *failed;
-    }
+    if (entry.info.compressed_size > bytes.size()) return Damaged();
+    const PartEdit* edit = EditOf(edits, entry.name);
+    if (edit == nullptr) return CopyRaw(from, to.get(), entry);
+    if (!edit->content) return std::nullopt;
+    return WriteCompressed(to.get(), entry, *edit->content);
+  });
+  if (failed) return *failed;
+  return FinishedZip(std::move(to), packed);
+}
+
+Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
+                               std::string_view content) {
+  return RepackZip(bytes, {PartEdit{std::string(name), std::string(content)}});
+}
+
+Outcome<std::string> PackZip(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parts) {
+  std::string packed;
+  MemoryStream out{{}, &packed};
+  zlib_filefunc64_def writeFunctions = MemoryFunctions(out);
+  Zip to(zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &writeFunctions));
+  if (!to) return NoRoomInMemory();
+  // 1 January 1980, the first day a zip time stamp can name.
+  constexpr uLong kFirstDay = (1u << 21) | (1u << 16);
+  for (const auto& [name, content] : parts) {
+    Entry entry;
+    entry.name = std::string(name);
+    entry.stamp.dosDate = kFirstDay;
+    if (Status failed = WriteCompressed(to.get(), entry, content)) return *failed;
   }
-  if (zipClose(to.release(), nullptr) != ZIP_OK) return NoRoomInMemory();
-  return packed;
+  return FinishedZip(std::move(to), packed);
 }
 
 }  // namespace meresszim::datafile

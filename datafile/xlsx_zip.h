@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datafile/failure.h"
 
@@ -14,6 +15,9 @@ namespace meresszim::datafile {
 
 // More parts than any workbook of a table has; a package with more is refused before it is read.
 inline constexpr std::uint64_t kMaxZipEntries = 10000;
+// A package or one of its parts beyond this is refused: far more than a table of cells the
+// library may hold needs, and it bounds what a zip bomb can make the reader inflate.
+inline constexpr std::uint64_t kMaxPackageSize = std::uint64_t{256} << 20;
 
 class ZipPackage {
  public:
@@ -25,6 +29,8 @@ class ZipPackage {
   // The uncompressed content of part `name` (found in any case), or nothing when there is none.
   // Fails when the part inflates to more than `limit` bytes, checked while it is inflated.
   Outcome<std::optional<std::string>> Read(std::string_view name, std::uint64_t limit) const;
+  // The names of the parts, in the order of the package's directory.
+  Outcome<std::vector<std::string>> PartNames() const;
 
  private:
   struct Handle;
@@ -32,9 +38,24 @@ class ZipPackage {
   std::unique_ptr<Handle> handle_;
 };
 
-// The package `bytes` with the content of part `name` replaced by `content` (compressed anew);
-// every other part is copied with its compressed bytes as they stand.
+// Whether two part names are the same, as a package compares them: in any case.
+bool SamePartName(std::string_view a, std::string_view b);
+
+// A change to one part of a package: its new content, or nothing when the part goes.
+struct PartEdit {
+  std::string name;
+  std::optional<std::string> content;
+};
+
+// The package `bytes` with the parts that `edits` name (in any case) replaced (compressed anew)
+// or left out; every other part is copied with its compressed bytes as they stand. Fails unless
+// every entry up to the end of the package's directory was copied.
+Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits);
 Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
                                std::string_view content);
+
+// A new package of `parts` (name, content), in that order, each compressed, with a fixed time
+// stamp, so that the same parts always give the same bytes.
+Outcome<std::string> PackZip(const std::vector<std::pair<std::string_view, std::string_view>>& parts);
 
 }  // namespace meresszim::datafile

@@ -1,11 +1,62 @@
 // The .xlsx reader on any bytes (zip package and XML parts): it reads them or refuses them with a
 // reason; what it reads is written back through the sheet's edit and as a new workbook, and both
-// read again as the same table, the edit with the same texts.
+// read again as the same table, the edit with the same texts. A series-like edit (a new column,
+// new rows) keeps every part of the package but the calculation chain.
 
+#include <algorithm>
+
+#include "datafile/xlsx_workbook.h"
+#include "datafile/xlsx_zip.h"
 #include "fuzz/fuzz_data_file.h"
 
 namespace meresszim::fuzz {
 namespace {
+
+std::vector<std::string> PartNames(std::string_view package) {
+  datafile::Outcome<datafile::ZipPackage> opened = datafile::ZipPackage::Open(package);
+  if (!opened.ok()) __builtin_trap();
+  datafile::Outcome<std::vector<std::string>> names = opened.value().PartNames();
+  if (!names.ok()) __builtin_trap();
+  return names.value();
+}
+
+// The parts of the workbook read that its rewrite keeps: all but those its edits take out.
+std::vector<std::string> KeptParts(std::string_view input, const datafile::Origin& origin) {
+  const auto& read = dynamic_cast<const datafile::XlsxSource&>(*origin.source()).read();
+  std::vector<std::string> names = PartNames(input);
+  std::erase_if(names, [&read](const std::string& name) {
+    return std::any_of(read.recalculation.begin(), read.recalculation.end(),
+                       [&name](const datafile::PartEdit& edit) {
+                         return !edit.content && datafile::SamePartName(edit.name, name);
+                       });
+  });
+  return names;
+}
+
+// Adds a filled column and two cases, the last with a value, and writes the workbook again.
+void EditAndCompareParts(std::string_view input, const datafile::Loaded& read) {
+  datafile::Table table = read.table;
+  datafile::Origin origin = read.origin;
+  const std::int32_t column = table.vars() + 1;
+  table.AddVars(table.vars(), 1);
+  origin.AddVars(column - 1, 1);
+  table.SetName(column, "EREDMENY");
+  origin.NoteName(column);
+  origin.AddCases(table.cases(), 2);
+  table.AddCases(table.cases(), 2);
+  table.Set(column, table.cases(), 0.5);
+  origin.NoteCell(column, table.cases());
+  datafile::Outcome<datafile::Encoded> encoded = datafile::XlsxFormat().Encode(table, origin, true);
+  if (!encoded.ok()) {
+    if (encoded.failure().kind != StaFailure::BadArgument) __builtin_trap();
+    return;
+  }
+  if (PartNames(encoded.value().bytes) != KeptParts(input, read.origin)) __builtin_trap();
+  const std::string& bytes = encoded.value().bytes;
+  const MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  datafile::Outcome<datafile::Loaded> again = datafile::XlsxFormat().Load(written.fd(), bytes.size());
+  if (!again.ok() || !SameTable(table, again.value().table)) __builtin_trap();
+}
 
 // With `keepsTexts` the origin is the file's own; a new workbook has the text cells blank.
 void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& origin,
@@ -40,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const datafile::Loaded& read = loaded.value();
   fuzz::WriteAndReadAgain(read, read.origin, true);
   fuzz::WriteAndReadAgain(read, datafile::Origin(), false);
+  fuzz::EditAndCompareParts(std::string_view(reinterpret_cast<const char*>(data), size), read);
   return 0;
 }

@@ -1,9 +1,11 @@
 // Workbooks as a spreadsheet program writes them, through series, show and convert: the series
-// run adds the EREDMENY column to the first sheet alone, and a hostile workbook is refused.
+// run adds the EREDMENY column to the first sheet, makes the spreadsheet compute the formulas
+// anew, and a hostile or damaged workbook is refused.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -55,6 +57,14 @@ class WorkbookTest : public ::testing::Test {
   testing::TempFolder folder_;
 };
 
+// The parts that a rewrite changes besides the first sheet: the other sheet's formulas lose the
+// values they cached, and the workbook asks for a full calculation.
+const std::vector<std::string> kRecalculated = {"xl/workbook.xml", "xl/worksheets/sheet2.xml"};
+
+bool Recalculated(const std::string& name) {
+  return std::find(kRecalculated.begin(), kRecalculated.end(), name) != kRecalculated.end();
+}
+
 TEST_F(WorkbookTest, SeriesAddsTheResultColumnAndKeepsEverythingElse) {
   const std::string before = ReadBytes(kWorkbook);
   const std::string path = Copy(before);
@@ -62,7 +72,7 @@ TEST_F(WorkbookTest, SeriesAddsTheResultColumnAndKeepsEverythingElse) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string after = ReadBytes(path);
   for (const std::string& name : kParts) {
-    if (name != kSheet) {
+    if (name != kSheet && !Recalculated(name)) {
       EXPECT_EQ(Part(after, name), Part(before, name)) << name;
     }
   }
@@ -77,6 +87,105 @@ TEST_F(WorkbookTest, SeriesAddsTheResultColumnAndKeepsEverythingElse) {
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_THAT(shown.out, HasSubstr("EREDMENY"));
 }
+
+// The fixture with a calculation chain and a summary over the result column, whose formula has
+// cached the 0 it showed before the series run.
+std::string WithSummaryAndChain() {
+  std::string bytes = ReadBytes(kWorkbook);
+  auto opened = datafile::ZipPackage::Open(bytes);
+  auto names = opened.value().PartNames();
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (const std::string& name : names.value()) parts.emplace_back(name, Part(bytes, name));
+  auto edit = [&parts](const std::string& name, const std::string& from, const std::string& to) {
+    for (auto& [partName, content] : parts) {
+      if (partName == name) content.replace(content.find(from), from.size(), to);
+    }
+  };
+  edit("xl/worksheets/sheet2.xml", "<f aca=\"false\">SUM(Terv!A2:A3)</f><v>133</v>",
+       "<f>MAX(Terv!D2:D3)</f><v>0</v>");
+  edit("xl/_rels/workbook.xml.rels", "</Relationships>",
+       "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+       "relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+  edit("[Content_Types].xml", "</Types>",
+       "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/"
+       "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
+  parts.emplace_back("xl/calcChain.xml",
+                     "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                     "main\"><c r=\"C3\" i=\"1\"/><c r=\"B1\" i=\"2\"/></calcChain>");
+  std::vector<std::pair<std::string_view, std::string_view>> views(parts.begin(), parts.end());
+  return datafile::PackZip(views).value();
+}
+
+TEST_F(WorkbookTest, SeriesMakesTheSpreadsheetComputeEveryFormulaAnew) {
+  const std::string path = Copy(WithSummaryAndChain());
+  ASSERT_EQ(RunCommand({"series", "--definition", kSigma0, path}).status, 0);
+  const std::string after = ReadBytes(path);
+  EXPECT_THAT(Part(after, "xl/worksheets/sheet2.xml"),
+              HasSubstr("<c r=\"B1\" s=\"0\" t=\"n\"><f>MAX(Terv!D2:D3)</f></c>"));
+  EXPECT_THAT(Part(after, "xl/workbook.xml"),
+              HasSubstr("<calcPr fullCalcOnLoad=\"1\" iterateCount=\"100\""));
+  const auto names = datafile::ZipPackage::Open(after).value().PartNames().value();
+  EXPECT_THAT(names, ::testing::Not(::testing::Contains("xl/calcChain.xml")));
+  EXPECT_THAT(Part(after, "xl/_rels/workbook.xml.rels"), ::testing::Not(HasSubstr("calcChain")));
+  EXPECT_THAT(Part(after, "[Content_Types].xml"), ::testing::Not(HasSubstr("calcChain")));
+  // The table's own formula keeps the value the program reads as the case's factor.
+  EXPECT_THAT(Part(after, kSheet), HasSubstr("<f aca=\"false\">C2-8</f><v>42</v>"));
+}
+
+TEST_F(WorkbookTest, StyledEmptyRowsBelowTheTableAreNoCasesAndStayAsTheyWere) {
+  const std::string styled =
+      "<row r=\"4\" s=\"1\" customFormat=\"true\"><c r=\"A4\" s=\"1\"/><c r=\"B4\" s=\"1\"/>"
+      "</row><row r=\"5\" s=\"1\" customFormat=\"true\"><c r=\"A5\" s=\"1\"/></row>";
+  std::string sheet = Part(ReadBytes(kWorkbook), kSheet);
+  sheet.insert(sheet.find("</sheetData>"), styled);
+  const std::string path =
+      Copy(datafile::RepackZip(ReadBytes(kWorkbook), kSheet, sheet).value());
+  EXPECT_THAT(RunCommand({"show", path}).out, ::testing::Not(HasSubstr("\n   3 ")));
+  const auto run = RunCommand({"series", "--definition", kSigma0, path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(Part(ReadBytes(path), kSheet), HasSubstr(styled + "</sheetData>"));
+}
+
+// Damage to the package's directory that minizip walks over without a word.
+struct DamagedDirectory {
+  const char* name;
+  std::function<void(std::string&)> damage;
+  friend void PrintTo(const DamagedDirectory& c, std::ostream* os) { *os << c.name; }
+};
+
+class DamagedDirectoryTest : public ::testing::TestWithParam<DamagedDirectory> {};
+
+TEST_P(DamagedDirectoryTest, SeriesFailsAndLeavesTheFileAsItWas) {
+  testing::TempFolder folder;
+  std::string bytes = ReadBytes(kWorkbook);
+  GetParam().damage(bytes);
+  const std::string path = folder.File("damaged.xlsx");
+  testing::WriteBytes(path, bytes);
+  const auto run = RunCommand({"series", "--definition", kSigma0, path});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, HasSubstr("hibás"));
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+// The offset of the n-th (from 0) entry of the central directory.
+std::size_t DirectoryEntry(const std::string& bytes, int n) {
+  std::size_t at = bytes.find("PK\1\2");
+  for (; n > 0; --n) at = bytes.find("PK\1\2", at + 1);
+  return at;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedDirectoryTest,
+    ::testing::Values(
+        DamagedDirectory{"EntryInTheMiddle",
+                         [](std::string& bytes) { bytes[DirectoryEntry(bytes, 7) + 2] = 'X'; }},
+        DamagedDirectory{"EndRecordCountsFewerEntries",
+                         [](std::string& bytes) {
+                           const std::size_t end = bytes.rfind("PK\5\6");
+                           bytes[end + 8] = 7;   // entries on this disk
+                           bytes[end + 10] = 7;  // entries in all
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbookTest, ShowReadsTheFirstSheetWithTheFormulasValues) {
   const auto run = RunCommand({"show", kWorkbook});

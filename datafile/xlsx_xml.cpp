@@ -1,0 +1,87 @@
+#include "datafile/xlsx_xml.h"
+
+#include <expat.h>
+
+#include <limits>
+#include <memory>
+
+namespace meresszim::datafile {
+namespace {
+
+constexpr char kNameSeparator = ' ';
+
+// A name as expat gives it: "uri local prefix", "uri local" or "local".
+XmlName Split(const char* name) {
+  std::string_view text(name);
+  const std::size_t first = text.find(kNameSeparator);
+  if (first == std::string_view::npos) return {text, {}};
+  text.remove_prefix(first + 1);
+  const std::size_t second = text.find(kNameSeparator);
+  if (second == std::string_view::npos) return {text, {}};
+  return {text.substr(0, second), text.substr(second + 1)};
+}
+
+}  // namespace
+
+std::optional<std::string_view> Attribute(const char** attributes, std::string_view local) {
+  for (const char** at = attributes; *at != nullptr; at += 2) {
+    if (Split(*at).local == local) return std::string_view(at[1]);
+  }
+  return std::nullopt;
+}
+
+Failure BadPart() { return NotDataFile("a munkafüzet egyik része nem olvasható XML"); }
+
+Status XmlParse::Run(std::string_view xml) {
+  if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return TooMuchData();
+  }
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreateNS("UTF-8", kNameSeparator), &XML_ParserFree);
+  if (!parser) return NoRoomInMemory();
+  parser_ = parser.get();
+  xml_ = xml;
+  XML_SetReturnNSTriplet(parser_, 1);
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, &XmlParse::Started, &XmlParse::Ended);
+  XML_SetCharacterDataHandler(parser_, &XmlParse::Characters);
+  XML_SetStartDoctypeDeclHandler(parser_, &XmlParse::Doctype);
+  const XML_Status status = XML_Parse(parser_, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+  parser_ = nullptr;
+  if (failure_) return failure_;
+  if (status != XML_STATUS_OK) return BadPart();
+  return std::nullopt;
+}
+
+std::uint32_t XmlParse::At() const {
+  return static_cast<std::uint32_t>(XML_GetCurrentByteIndex(parser_));
+}
+
+std::uint32_t XmlParse::Length() const {
+  return static_cast<std::uint32_t>(XML_GetCurrentByteCount(parser_));
+}
+
+void XmlParse::Stop(Failure failure) {
+  failure_ = std::move(failure);
+  XML_StopParser(parser_, XML_FALSE);
+}
+
+void XmlParse::Started(void* data, const char* name, const char** attributes) {
+  XmlParse& self = Of(data);
+  if (Status failed = self.onStart(Split(name), attributes)) self.Stop(*failed);
+}
+
+void XmlParse::Ended(void* data, const char* name) {
+  XmlParse& self = Of(data);
+  if (Status failed = self.onEnd(Split(name))) self.Stop(*failed);
+}
+
+void XmlParse::Characters(void* data, const char* text, int length) {
+  Of(data).onText(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void XmlParse::Doctype(void* data, const char*, const char*, const char*, int) {
+  Of(data).Stop(BadPart());
+}
+
+}  // namespace meresszim::datafile

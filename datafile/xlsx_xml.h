@@ -1,0 +1,61 @@
+#pragma once
+// The workbook's XML parts read with expat, each event with its place in the text, so that an
+// edit can copy the markup around what it changes. No part of a workbook declares a document
+// type, so one that does is refused before any entity in it is expanded.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "datafile/failure.h"
+
+struct XML_ParserStruct;
+
+namespace meresszim::datafile {
+
+// An element's or attribute's name: its local part and its prefix ("x" of "x:row"), if any.
+struct XmlName {
+  std::string_view local;
+  std::string_view prefix;
+};
+
+// The value of the attribute of local name `local`, or nothing.
+std::optional<std::string_view> Attribute(const char** attributes, std::string_view local);
+
+Failure BadPart();
+
+// One expat parse; the handlers see where in the text each event is.
+class XmlParse {
+ public:
+  using StartHandler = std::function<Status(XmlName, const char**)>;
+  using EndHandler = std::function<Status(XmlName)>;
+  using TextHandler = std::function<void(std::string_view)>;
+
+  StartHandler onStart = [](XmlName, const char**) { return Status(); };
+  EndHandler onEnd = [](XmlName) { return Status(); };
+  TextHandler onText = [](std::string_view) {};
+
+  Status Run(std::string_view xml);
+
+  // The place and length of the markup of the current event; the length is 0 for the end of an
+  // element that closes itself.
+  std::uint32_t At() const;
+  std::uint32_t Length() const;
+  // The markup of the current event.
+  std::string_view Tag() const { return xml_.substr(At(), Length()); }
+
+ private:
+  static XmlParse& Of(void* data) { return *static_cast<XmlParse*>(data); }
+  void Stop(Failure failure);
+  static void Started(void* data, const char* name, const char** attributes);
+  static void Ended(void* data, const char* name);
+  static void Characters(void* data, const char* text, int length);
+  static void Doctype(void* data, const char*, const char*, const char*, int);
+
+  XML_ParserStruct* parser_ = nullptr;
+  std::string_view xml_;
+  Status failure_;
+};
+
+}  // namespace meresszim::datafile
