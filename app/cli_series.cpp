@@ -89,7 +89,12 @@ int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& 
   }
   ClockSeededRandom random;
   const SeriesOutcome outcome = RunSeries(file, model, random, columns.value());
-  if (outcome.failure) return FailCommand(err, outcome.failure->OneLine(), kExitFailure);
+  if (outcome.failure) {
+    // A file the format cannot hold as the run would leave it is bad input; nothing was written.
+    const bool notSaved = outcome.failure->kind == SeriesFailure::Kind::NotSaved;
+    return FailCommand(err, outcome.failure->OneLine(),
+                       notSaved ? WriteFailureStatus() : kExitFailure);
+  }
   out << outcome.cases << " eset szimulálva.\n";
   return 0;
 }

@@ -5,7 +5,7 @@ MERESSZIM_PROGRAM_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-extra
   libchm-dev libchm-bin fp-utils
-  libreadstat-dev libxlsxwriter-dev libminizip-dev libexpat1-dev
+  libreadstat-dev libminizip-dev libexpat1-dev
 )
 # What the tests, the benchmarks, the fuzzers and the packaging add.
 MERESSZIM_TEST_PACKAGES=(

@@ -132,18 +132,37 @@ TEST_F(WorkbookTest, SeriesMakesTheSpreadsheetComputeEveryFormulaAnew) {
   EXPECT_THAT(Part(after, kSheet), HasSubstr("<f aca=\"false\">C2-8</f><v>42</v>"));
 }
 
-TEST_F(WorkbookTest, StyledEmptyRowsBelowTheTableAreNoCasesAndStayAsTheyWere) {
-  const std::string styled =
-      "<row r=\"4\" s=\"1\" customFormat=\"true\"><c r=\"A4\" s=\"1\"/><c r=\"B4\" s=\"1\"/>"
-      "</row><row r=\"5\" s=\"1\" customFormat=\"true\"><c r=\"A5\" s=\"1\"/></row>";
+// Two rows styled below the two cases, as a class's design sheet often has them.
+const std::string kStyledRow4 =
+    "<row r=\"4\" s=\"1\" customFormat=\"true\"><c r=\"A4\" s=\"1\"/><c r=\"B4\" s=\"1\"/></row>";
+const std::string kStyledRow5 = "<row r=\"5\" s=\"1\" customFormat=\"true\"><c r=\"A5\" s=\"1\"/></row>";
+
+std::string WithStyledRows() {
   std::string sheet = Part(ReadBytes(kWorkbook), kSheet);
-  sheet.insert(sheet.find("</sheetData>"), styled);
-  const std::string path =
-      Copy(datafile::RepackZip(ReadBytes(kWorkbook), kSheet, sheet).value());
+  sheet.insert(sheet.find("</sheetData>"), kStyledRow4 + kStyledRow5);
+  return datafile::RepackZip(ReadBytes(kWorkbook), kSheet, sheet).value();
+}
+
+TEST_F(WorkbookTest, StyledEmptyRowsBelowTheTableAreNoCasesAndStayAsTheyWere) {
+  const std::string path = Copy(WithStyledRows());
   EXPECT_THAT(RunCommand({"show", path}).out, ::testing::Not(HasSubstr("\n   3 ")));
   const auto run = RunCommand({"series", "--definition", kSigma0, path});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_THAT(Part(ReadBytes(path), kSheet), HasSubstr(styled + "</sheetData>"));
+  EXPECT_THAT(Part(ReadBytes(path), kSheet), HasSubstr(kStyledRow4 + kStyledRow5 + "</sheetData>"));
+}
+
+TEST_F(WorkbookTest, ACaseAddedIntoAStyledRowKeepsItsStyles) {
+  const std::string path = Copy(WithStyledRows());
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  EXPECT_EQ(StaGetNCases(file), 2);
+  EXPECT_EQ(StaAddCases(file, 2, 1), 0);
+  EXPECT_EQ(StaSetData(file, 1, 3, 7), 0);
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_THAT(Part(ReadBytes(path), kSheet),
+              HasSubstr("<row r=\"4\" s=\"1\" customFormat=\"true\"><c r=\"A4\" s=\"1\"><v>7</v></c>"
+                        "<c r=\"B4\" s=\"1\"/></row>" +
+                        kStyledRow5 + "</sheetData>"));
 }
 
 // Damage to the package's directory that minizip walks over without a word.
