@@ -11,7 +11,7 @@
 #include "ui/data_file_dialog.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
-#include "ui/result_file.h"
+#include "series/result_file.h"
 
 namespace meresszim {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/result_file.h"
+#include "series/result_file.h"
 
 #include <string>
 

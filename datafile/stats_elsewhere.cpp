@@ -1,0 +1,25 @@
+// The .sav and .dta formats where ReadStat is not at hand (the browser): such a file is refused
+// with a word on where it opens, and the rest of the library works as everywhere.
+
+#include "datafile/stats_file.h"
+
+namespace meresszim::datafile {
+namespace {
+
+Failure OpensElsewhere() {
+  return NotDataFile("A .sav és .dta fájlokat az asztali program nyitja meg.");
+}
+
+}  // namespace
+
+std::string StatsSource::Text(CellPlace) const { return {}; }
+
+const StatsValue* StatsSource::MissingCode(CellPlace) const { return nullptr; }
+
+Outcome<Loaded> LoadStatsFile(StatsKind, int, std::uint64_t) { return OpensElsewhere(); }
+
+Outcome<std::string> StatsFileBytes(StatsKind, const Table&, const Origin&) {
+  return OpensElsewhere();
+}
+
+}  // namespace meresszim::datafile

@@ -1,0 +1,248 @@
+// The engine's face for JavaScript: the page calls these and shows what they answer. Files live
+// in Emscripten's in-memory file system, so the data-file library works on them unchanged; the
+// page moves their bytes in and out. Every answer is a plain object: ok, and when not ok, the
+// title and text of the message the window would show.
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "datafile/sta.h"
+#include "model/definition.h"
+#include "model/factor_value.h"
+#include "model/number_text.h"
+#include "model/random_source.h"
+#include "model/simulation.h"
+#include "series/design_check.h"
+#include "series/result_file.h"
+#include "series/series_run.h"
+
+namespace meresszim {
+namespace {
+
+using emscripten::val;
+
+const std::string kLineBreak = "\r\n";
+const std::string kParagraph = kLineBreak + kLineBreak;
+
+val Answer(bool ok) {
+  val answer = val::object();
+  answer.set("ok", ok);
+  return answer;
+}
+
+val Refusal(const std::string& title, const std::string& text) {
+  val answer = Answer(false);
+  answer.set("title", title);
+  answer.set("text", text);
+  return answer;
+}
+
+// The window's words for a file the library would not open or create.
+std::string OpenFailureText() {
+  const std::string failed = "A fájl megnyitása NEM sikerült !";
+  switch (StaLastFailure()) {
+    case StaFailure::Locked:
+      return failed + kParagraph + "Zárja be az adatfájlt a Statistica programban." + kLineBreak +
+             StaLastError();
+    case StaFailure::NotDataFile:
+      return "A fájl nem nyitható meg: ismeretlen formátumú vagy sérült adatfájl." + kLineBreak +
+             StaLastError();
+    default:
+      return failed + kParagraph + StaLastError();
+  }
+}
+
+const std::string kFileErrorTitle = "Fájlkezelési hiba";
+const std::string kBadDataTitle = "Hibás adat";
+
+class WebSession {
+ public:
+  // The experiment of the definition text; the page's decimal separator is "," or ".".
+  val Load(const std::string& definitionText, const std::string& separator) {
+    separator_ = separator == "," ? ',' : '.';
+    const Result<Definition> definition = ParseDefinition(definitionText);
+    if (!definition) return Refusal("Hibás kísérletleírás", definition.error());
+    Result<ModelState> state = LoadModelState(definition.value(), separator_);
+    if (!state) return Refusal("Hibás kísérletleírás", state.error());
+    CloseOpenFiles();
+    model_ = std::move(state.value());
+    return Answer(true);
+  }
+
+  static std::string BuiltInDefinition() { return std::string(BuiltInDefinitionText()); }
+
+  bool SeriesOffered() const { return model_ && model_->SeriesModeEnabled; }
+
+  // The grid's rows: name, minimum, maximum and value as the window writes them.
+  val Factors() const {
+    val rows = val::array();
+    if (!model_) return rows;
+    for (std::int16_t i = 0; i < model_->FactorCount; ++i) {
+      val row = val::object();
+      row.set("name", "x" + std::to_string(i + 1));
+      row.set("min", Text(model_->FactorMin[Index(i)]));
+      row.set("max", Text(model_->FactorMax[Index(i)]));
+      row.set("value", Text(model_->FactorValue[Index(i)]));
+      rows.call<void>("push", row);
+    }
+    return rows;
+  }
+
+  // Takes the typed text of factor i (0-based) as the grid's editor takes it.
+  val SetValue(int i, const std::string& typed) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    const std::optional<double> value =
+        AcceptedFactorValue(typed, model_->FactorMin[k], model_->FactorMax[k], separator_);
+    if (!value) {
+      return Refusal(kBadDataTitle, "A faktor értékének a fenti határokon belül kell lennie!");
+    }
+    model_->FactorValue[k] = *value;
+    val answer = Answer(true);
+    answer.set("text", Text(*value));
+    return answer;
+  }
+
+  // "Számol": one measurement, logged into the open result file.
+  val Measure() {
+    const Result<double> measurement = SimulateMeasurement(*model_, random_);
+    if (!measurement) {
+      return Refusal(kBadDataTitle,
+                     "A mérés eredménye ezekkel a faktorértékekkel nem számítható ki.");
+    }
+    val answer = Answer(true);
+    answer.set("text", Text(measurement.value()));
+    if (resultFile_ != 0 && !LogToResultFile(resultFile_, *model_, measurement.value())) {
+      answer.set("title", kFileErrorTitle);
+      answer.set("saveFailure", "Az eredmény mentése NEM sikerült!" + kParagraph + StaLastError());
+    }
+    return answer;
+  }
+
+  // A new result file at path; a .csv in the page's dialect (a decimal comma goes with ';').
+  val CreateResultFile(const std::string& path) {
+    StaSetNewCsvDialect({separator_ == ',' ? ';' : ',', separator_});
+    const StaHandle file =
+        StaCreateFile(ResultFileVariables(model_->FactorCount), kNewResultFileCases, path.c_str());
+    if (file == 0) return Refusal(kFileErrorTitle, OpenFailureText());
+    if (!NameResultVariables(file, model_->FactorCount)) {
+      const std::string reason = OpenFailureText();
+      StaCloseFile(file);
+      return Refusal(kFileErrorTitle, reason);
+    }
+    resultFile_ = file;
+    return Answer(true);
+  }
+
+  // A result file kept by the browser, opened again to log on after a reload.
+  val ReopenResultFile(const std::string& path) {
+    const StaHandle file = StaOpenFile(path.c_str());
+    if (file == 0) return Refusal(kFileErrorTitle, OpenFailureText());
+    resultFile_ = file;
+    return Answer(true);
+  }
+
+  // "Fájl bezárása": the blank last case deleted and the file closed.
+  val CloseResultFile() {
+    const bool finished = FinishResultFile(resultFile_);
+    resultFile_ = 0;
+    if (!finished) {
+      return Refusal(kFileErrorTitle, "A fájl bezárása NEM sikerült!" + kParagraph + StaLastError());
+    }
+    return Answer(true);
+  }
+
+  // Opens a design file; names lists its variables for the column choice, needed when the file
+  // does not hold exactly the factors.
+  val OpenDesignFile(const std::string& path) {
+    const StaHandle file = StaOpenFile(path.c_str());
+    if (file == 0) return Refusal(kFileErrorTitle, OpenFailureText());
+    designFile_ = file;
+    val answer = Answer(true);
+    val names = val::array();
+    std::array<char, 10> name{};
+    const std::int16_t vars = StaGetNVars(file);
+    for (std::int16_t k = 1; k <= vars; ++k) {
+      name.fill('\0');
+      StaGetVarName(file, k, name.data());
+      names.call<void>("push", std::string(name.data()));
+    }
+    answer.set("names", names);
+    answer.set("needsColumns", vars != model_->FactorCount);
+    answer.set("factorCount", model_->FactorCount);
+    return answer;
+  }
+
+  // Checks the open design file's factor values from the 0-based first factor column; a file
+  // that fails is closed.
+  val CheckDesignFile(int firstColumn) {
+    firstColumn_ = static_cast<std::int16_t>(firstColumn);
+    if (CheckDesignValues(designFile_, *model_, firstColumn_)) {
+      CloseDesignFile();
+      return Refusal(kBadDataTitle,
+                     "A faktorok értékeinek az értelmezési tartományon belül kell lenniük!");
+    }
+    return Answer(true);
+  }
+
+  void CloseDesignFile() {
+    if (designFile_ != 0) StaCloseFile(designFile_);
+    designFile_ = 0;
+  }
+
+  // "Start": the series on the checked design file, which is closed afterwards.
+  val RunSeriesOnDesign() {
+    const SeriesOutcome outcome = RunSeries(designFile_, *model_, random_, firstColumn_);
+    designFile_ = 0;
+    if (outcome.failure) {
+      const bool noResult = outcome.failure->kind == SeriesFailure::Kind::NoResult;
+      return Refusal(noResult ? kBadDataTitle : kFileErrorTitle,
+                     outcome.failure->headline + kParagraph + outcome.failure->reason);
+    }
+    val answer = Answer(true);
+    answer.set("cases", outcome.cases);
+    return answer;
+  }
+
+ private:
+  static std::size_t Index(std::int16_t i) { return static_cast<std::size_t>(i); }
+  std::string Text(double value) const { return NumberText(value, separator_); }
+
+  void CloseOpenFiles() {
+    if (resultFile_ != 0) FinishResultFile(resultFile_);
+    resultFile_ = 0;
+    CloseDesignFile();
+  }
+
+  std::optional<ModelState> model_;
+  char separator_ = '.';
+  ClockSeededRandom random_;
+  StaHandle resultFile_ = 0;
+  StaHandle designFile_ = 0;
+  std::int16_t firstColumn_ = 0;
+};
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(meresszim) {
+  emscripten::class_<WebSession>("WebSession")
+      .constructor<>()
+      .class_function("builtInDefinition", &WebSession::BuiltInDefinition)
+      .function("load", &WebSession::Load)
+      .function("seriesOffered", &WebSession::SeriesOffered)
+      .function("factors", &WebSession::Factors)
+      .function("setValue", &WebSession::SetValue)
+      .function("measure", &WebSession::Measure)
+      .function("createResultFile", &WebSession::CreateResultFile)
+      .function("reopenResultFile", &WebSession::ReopenResultFile)
+      .function("closeResultFile", &WebSession::CloseResultFile)
+      .function("openDesignFile", &WebSession::OpenDesignFile)
+      .function("checkDesignFile", &WebSession::CheckDesignFile)
+      .function("closeDesignFile", &WebSession::CloseDesignFile)
+      .function("runSeries", &WebSession::RunSeriesOnDesign);
+}
+
+}  // namespace meresszim

@@ -1,0 +1,61 @@
+// The page's modal boxes: a message with one OK button, the result file's name and format, and
+// the column choice of a design file. Each returns a promise of the user's answer.
+"use strict";
+window.meresszim = window.meresszim || {};
+
+meresszim.dialogs = (() => {
+  const byId = (id) => document.getElementById(id);
+
+  // Resolves when the dialog closes, with its return value ("" for Esc).
+  function answerOf(dialog) {
+    return new Promise((resolve) => {
+      dialog.returnValue = "";
+      dialog.addEventListener("close", () => resolve(dialog.returnValue), { once: true });
+      dialog.showModal();
+    });
+  }
+
+  async function message(title, text) {
+    byId("message-title").textContent = title;
+    byId("message-text").textContent = text;
+    await answerOf(byId("message"));
+  }
+
+  // The name and extension of a new result file, or null when cancelled.
+  async function resultFileName() {
+    const answer = await answerOf(byId("file-dialog"));
+    const name = byId("file-name").value.trim().replace(/[\\/:*?"<>|]/g, "_");
+    if (answer !== "ok" || name === "") return null;
+    const extension = byId("file-format").value;
+    return name.toLowerCase().endsWith(extension) ? name : name + extension;
+  }
+
+  // The position of the first of `count` consecutive selected entries, or null.
+  function firstFullRun(options, count) {
+    for (let i = 0; i + count <= options.length; ++i) {
+      let j = 0;
+      while (j < count && options[i + j].selected) ++j;
+      if (j === count) return i;
+    }
+    return null;
+  }
+
+  // The 0-based first factor column chosen among the names, or null when cancelled.
+  async function factorColumns(names, factorCount) {
+    const list = byId("List1");
+    list.replaceChildren(...names.map((name, k) => new Option(`${k + 1} - ${name.trim()}`)));
+    for (;;) {
+      if ((await answerOf(byId("Form2"))) !== "ok") return null;
+      const chosen = [...list.options].filter((o) => o.selected).length;
+      if (chosen !== factorCount) {
+        await message("Kijelölési hiba", "A kijelölt oszlopok számának meg kell egyeznie a faktorok számával.");
+        continue;
+      }
+      const first = firstFullRun(list.options, factorCount);
+      if (first !== null) return first;
+      await message("Kijelölési hiba", "A kijelölt oszlopoknak egymás után kell következniük.");
+    }
+  }
+
+  return { message, resultFileName, factorColumns };
+})();

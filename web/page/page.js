@@ -1,0 +1,127 @@
+// The page's start and its commands: the engine is made, the experiment loaded (the built-in
+// one, or the one named by ?kiserlet=), and the buttons wired as in the window.
+"use strict";
+window.meresszim = window.meresszim || {};
+
+(() => {
+  const byId = (id) => document.getElementById(id);
+  const { dialogs, grid, resultFile, series, help, storage } = meresszim;
+  let engine = null;
+  let session = null;
+
+  // The decimal separator of the browser's language, as the window takes the user's locale's.
+  const separator = new Intl.NumberFormat().format(0.5).includes(",") ? "," : ".";
+
+  function closeFirst() {
+    return dialogs.message("Hiba", "Előbb be kell zárni a már megnyitott fájlt.");
+  }
+
+  function showExperiment() {
+    grid.show(session, () => { byId("Command1").disabled = false; });
+    const offered = session.seriesOffered();
+    byId("modes").hidden = !offered;
+    byId("Frame1").hidden = !offered || !byId("Option2").checked;
+    byId("Frame4").hidden = offered && byId("Option2").checked;
+  }
+
+  async function load(text) {
+    if (resultFile.isOpen() || series.isOpen()) {
+      await closeFirst();
+      return false;
+    }
+    const answer = session.load(text, separator);
+    if (!answer.ok) {
+      await dialogs.message(answer.title, answer.text);
+      return false;
+    }
+    byId("Command1").disabled = true;
+    byId("Text4").value = "";
+    showExperiment();
+    return true;
+  }
+
+  // ?kiserlet=NAME.def: a definition beside the page, never from elsewhere.
+  async function addressedDefinition() {
+    const name = new URLSearchParams(location.search).get("kiserlet");
+    if (name === null) return null;
+    if (!/^[\w.-]+\.def$/.test(name) || name.startsWith(".")) {
+      return { error: `A kísérletleírás neve nem megfelelő: ${name}` };
+    }
+    try {
+      const response = await fetch(name, { cache: "no-store" });
+      if (!response.ok) throw new Error(response.statusText);
+      return { text: await response.text() };
+    } catch {
+      return { error: `A kísérletleírás (${name}) nem tölthető be.` };
+    }
+  }
+
+  async function measure() {
+    const answer = session.measure();
+    if (!answer.ok) {
+      byId("Text4").value = "";
+      await dialogs.message(answer.title, answer.text);
+      return;
+    }
+    byId("Text4").value = answer.text;
+    await resultFile.logged(answer);
+  }
+
+  function wire() {
+    byId("Command1").addEventListener("click", measure);
+    byId("Command3").addEventListener("click", () =>
+      series.isOpen() ? closeFirst() : resultFile.toggle());
+    byId("Command4").addEventListener("click", help.open);
+    byId("Command5").addEventListener("click", () =>
+      resultFile.isOpen() || series.isOpen() ? closeFirst() : byId("design-input").click());
+    byId("design-input").addEventListener("change", async (event) => {
+      const file = event.target.files[0];
+      event.target.value = "";
+      if (file) await series.load(file);
+    });
+    byId("Command6").addEventListener("click", series.run);
+    byId("load-definition").addEventListener("click", () => byId("definition-input").click());
+    byId("definition-input").addEventListener("change", async (event) => {
+      const file = event.target.files[0];
+      event.target.value = "";
+      if (file) await load(await file.text());
+    });
+    for (const option of document.querySelectorAll('input[name="mode"]')) {
+      option.addEventListener("change", showExperiment);
+    }
+    help.start();
+  }
+
+  function notice(text) {
+    byId("notice").textContent = text;
+    byId("notice").hidden = false;
+  }
+
+  async function start() {
+    engine = await createEngine();
+    session = new engine.WebSession();
+    resultFile.start(engine, session);
+    series.start(engine, session);
+    wire();
+    const addressed = await addressedDefinition();
+    if (addressed && addressed.error) await dialogs.message("Hibás kísérletleírás", addressed.error);
+    if (!(addressed && addressed.text && (await load(addressed.text)))) {
+      await load(engine.WebSession.builtInDefinition());
+    }
+    if (!(await storage.open())) {
+      notice("A böngésző nem őriz meg adatot (például privát ablakban): az eredményfájlt a Fájl bezárása gombbal töltse le, mielőtt a lapot bezárja.");
+    } else {
+      await resultFile.restore();
+    }
+    if (!window.showSaveFilePicker) {
+      notice("Ez a böngésző nem ír közvetlenül fájlba: az eredményfájl a böngésző tárolójában gyűlik, és a Fájl bezárása gombbal tölthető le.");
+    }
+    byId("loading").hidden = true;
+    document.body.dataset.ready = "true";
+    grid.focusFirst();
+  }
+
+  start().catch((error) => {
+    byId("loading").textContent = `A program nem indult el: ${error}`;
+  });
+})();
