@@ -28,6 +28,19 @@ bool LogToResultFile(StaHandle file, const ModelState& model, double result) {
   return StaAddCases(file, blankCase, 1) == 0;
 }
 
+bool ResumeResultFile(StaHandle file) {
+  const std::int32_t cases = StaGetNCases(file);
+  if (cases > 0) {
+    bool blank = true;
+    for (std::int16_t var = 1; blank && var <= StaGetNVars(file); ++var) {
+      double value = 0;
+      blank = StaGetData(file, var, cases, &value) == 0 && StaIsMissing(value);
+    }
+    if (blank) return true;
+  }
+  return StaAddCases(file, cases, 1) == 0;
+}
+
 bool FinishResultFile(StaHandle file) {
   const std::int32_t blankCase = StaGetNCases(file);
   const bool trimmed = StaDeleteCases(file, blankCase, blankCase) == 0;

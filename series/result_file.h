@@ -22,6 +22,11 @@ bool NameResultVariables(StaHandle file, std::int16_t factorCount);
 // False when a write failed.
 bool LogToResultFile(StaHandle file, const ModelState& model, double result);
 
+// Readies a result file opened again (the page reopens the one it keeps) for the next
+// measurement: a blank last case is added unless the file ends with one, as a format that
+// drops trailing blank rows may have lost it. False when adding it failed.
+bool ResumeResultFile(StaHandle file);
+
 // Deletes the blank last case and closes the file. False when either failed; the file is closed
 // in any case.
 bool FinishResultFile(StaHandle file);

@@ -141,6 +141,11 @@ class WebSession {
   val ReopenResultFile(const std::string& path) {
     const StaHandle file = StaOpenFile(path.c_str());
     if (file == 0) return Refusal(kFileErrorTitle, OpenFailureText());
+    if (!ResumeResultFile(file)) {
+      const std::string reason = OpenFailureText();
+      StaCloseFile(file);
+      return Refusal(kFileErrorTitle, reason);
+    }
     resultFile_ = file;
     return Answer(true);
   }

@@ -37,11 +37,17 @@ meresszim.resultFile = (() => {
   }
 
   // Keeps the file's bytes after a change: in the browser's storage, and in the chosen file.
+  // The page is marked while a keep is under way, so that leaving it can wait for the end.
   async function keep() {
-    const data = bytes();
-    const stored = await meresszim.storage.keep(name, data).catch(() => false);
-    if (handle) await writeToHandle(data);
-    return stored;
+    document.body.dataset.saving = "true";
+    try {
+      const data = bytes();
+      const stored = await meresszim.storage.keep(name, data).catch(() => false);
+      if (handle) await writeToHandle(data);
+      return stored;
+    } finally {
+      delete document.body.dataset.saving;
+    }
   }
 
   async function chooseName() {

@@ -1,0 +1,112 @@
+// What the browser tests share: the built page served from a folder of its own (with the test
+// definitions beside it), Debian's chromium driven headless, downloads caught in a folder, and
+// the desktop program's command line to compare with.
+import { execFileSync } from "node:child_process";
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { extname, join, resolve } from "node:path";
+import puppeteer from "puppeteer-core";
+
+export const root = resolve(import.meta.dirname, "../..");
+export const fixtures = join(root, "tests/fixtures");
+const program = process.env.MERESSZIM_BIN || join(root, "build/release/app/meresszim");
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+  ".htm": "text/html", ".def": "text/plain", ".hhc": "text/html", ".hhk": "text/html" };
+
+// The test experiments beside the page: σ = 0, the same with the series mode, and a broken one.
+function addDefinitions(folder) {
+  const sigma0 = readFileSync(join(fixtures, "definition_sigma0.txt"), "utf8");
+  writeFileSync(join(folder, "sigma0.def"), sigma0);
+  writeFileSync(join(folder, "sigma0-series.def"), sigma0.replace(/^999=0$/m, "999=1"));
+  writeFileSync(join(folder, "broken.def"), sigma0.replace(/^0=3$/m, "0=harom"));
+}
+
+export async function startServer() {
+  const folder = mkdtempSync(join(tmpdir(), "meresszim-page-"));
+  cpSync(join(root, "build/web"), folder, { recursive: true });
+  addDefinitions(folder);
+  const server = createServer((request, response) => {
+    let wanted = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    if (wanted.endsWith("/")) wanted += "index.html";
+    const path = join(folder, wanted);
+    if (!path.startsWith(folder) || !existsSync(path)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": TYPES[extname(path)] || "application/octet-stream" });
+    response.end(readFileSync(path));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { server, folder, address: `http://127.0.0.1:${server.address().port}/` };
+}
+
+export async function startBrowser() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
+      "--disable-default-apps", "--disable-extensions", "--disable-sync", "--no-first-run",
+      "--mute-audio", "--lang=en-US"],
+  });
+}
+
+// A fresh page at the address, ready to measure; downloads go to the returned folder. The
+// browser's file picker is taken away, so that result files come as downloads.
+export async function openPage(browser, address) {
+  const page = await browser.newPage();
+  const downloads = mkdtempSync(join(tmpdir(), "meresszim-downloads-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await page.evaluateOnNewDocument(() => { delete window.showSaveFilePicker; });
+  const refused = [];
+  page.on("console", (message) => { if (/Refused|Content Security/.test(message.text())) refused.push(message.text()); });
+  page.on("requestfailed", (request) => refused.push(request.url()));
+  await page.goto(address);
+  await page.waitForSelector("body[data-ready]");
+  return { page, downloads, refused };
+}
+
+export function factorInput(page, name) {
+  return page.waitForSelector(`::-p-aria([name="${name}"][role="textbox"])`);
+}
+
+export async function typeValue(page, name, text) {
+  const input = await factorInput(page, name);
+  await input.click({ clickCount: 3 });
+  await input.type(text);
+  await page.keyboard.press("Enter");
+}
+
+// The open message box's title and text, after which it is closed with OK.
+export async function answerMessage(page) {
+  await page.waitForSelector("#message[open]");
+  const seen = await page.evaluate(() => ({
+    title: document.getElementById("message-title").textContent,
+    text: document.getElementById("message-text").textContent,
+  }));
+  await page.click("#message button");
+  await page.waitForSelector("#message:not([open])");
+  return seen;
+}
+
+// One click of "Számol"; its result once the log of an open result file has been kept.
+export async function measure(page) {
+  await page.click("#Command1");
+  await page.waitForSelector("body:not([data-saving])");
+  return page.$eval("#Text4", (output) => output.value);
+}
+
+export async function waitForDownload(folder, name) {
+  const path = join(folder, name);
+  for (let i = 0; i < 200; ++i) {
+    if (existsSync(path) && !readdirSync(folder).some((f) => f.endsWith(".crdownload"))) return path;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  throw new Error(`no download of ${name}`);
+}
+
+export function desktop(...args) {
+  return execFileSync(program, args, { encoding: "utf8" });
+}

@@ -1,0 +1,145 @@
+// The page in a real browser: the same measurements, files and messages as the desktop program.
+import assert from "node:assert/strict";
+import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import {
+  answerMessage, desktop, fixtures, measure, openPage, startBrowser, startServer, typeValue,
+  waitForDownload,
+} from "./harness.mjs";
+
+let served;
+let browser;
+
+before(async () => {
+  served = await startServer();
+  browser = await startBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+});
+
+test("a measurement with σ = 0 is the one the command line prints, and nothing is fetched from elsewhere", async () => {
+  const { page, refused } = await openPage(browser, `${served.address}?kiserlet=sigma0.def`);
+  await typeValue(page, "x1", "120");
+  await typeValue(page, "x2", "350,0");
+  await typeValue(page, "x3", "50");
+  const shown = await measure(page);
+  const printed = desktop("measure", "--definition", join(served.folder, "sigma0.def"), "120", "350", "50").trim();
+  assert.equal(shown, printed);
+  assert.deepEqual(refused, []);
+  await page.close();
+});
+
+test("a value out of range gets the window's message and no measurement", async () => {
+  const { page } = await openPage(browser, served.address);
+  await typeValue(page, "x1", "999");
+  assert.deepEqual(await answerMessage(page), {
+    title: "Hibás adat", text: "A faktor értékének a fenti határokon belül kell lennie!",
+  });
+  assert.equal(await page.$eval("#Command1", (b) => b.disabled), true);
+  assert.equal(await page.$eval("#Text4", (o) => o.value), "");
+  await page.close();
+});
+
+async function openResultFile(page, name, format) {
+  await page.click("#Command3");
+  await page.waitForSelector("#file-dialog[open]");
+  await page.$eval("#file-name", (input, value) => { input.value = value; }, name);
+  await page.select("#file-format", format);
+  await page.click('#file-dialog button[value="ok"]');
+  await page.waitForFunction(() => document.getElementById("Command3").textContent === "Fájl bezárása");
+}
+
+async function closeResultFile(page, downloads, name) {
+  await page.click("#Command3");
+  return waitForDownload(downloads, name);
+}
+
+for (const format of [".csv", ".xlsx", ".sta"]) {
+  test(`every measurement is logged into a ${format} result file that the desktop program shows`, async () => {
+    const { page, downloads } = await openPage(browser, `${served.address}?kiserlet=sigma0.def`);
+    await openResultFile(page, "napló", format);
+    const results = [];
+    for (const x1 of ["10", "120.5", "240"]) {
+      await typeValue(page, "x1", x1);
+      results.push(await measure(page));
+    }
+    const file = await closeResultFile(page, downloads, `napló${format}`);
+    const shown = desktop("show", file);
+    assert.match(shown, /X1\s+X2\s+X3\s+EREDMENY/);
+    assert.equal(shown.trim().split("\n").length, 4, shown);
+    for (const x1 of ["10", "120.5", "240"]) assert.match(shown, new RegExp(`\\s${x1.replace(".", "\\.")}\\s+250\\s+42\\s`));
+    for (const result of results) assert.ok(shown.includes(Number(result).toPrecision(3).slice(0, 4)), shown);
+    await page.close();
+  });
+}
+
+test("a reload keeps the open result file's log", async () => {
+  const { page, downloads } = await openPage(browser, `${served.address}?kiserlet=sigma0.def`);
+  await openResultFile(page, "megmarad", ".csv");
+  await typeValue(page, "x1", "11");
+  await measure(page);
+  await page.reload();
+  await page.waitForSelector("body[data-ready]");
+  assert.equal(await page.$eval("#Label1", (label) => label.textContent), "megmarad.csv");
+  await typeValue(page, "x1", "22");
+  await measure(page);
+  const file = await closeResultFile(page, downloads, "megmarad.csv");
+  const shown = desktop("show", file);
+  assert.equal(shown.trim().split("\n").length, 3, shown);
+  assert.match(shown, /\s11\s+250\s+42\s/);
+  assert.match(shown, /\s22\s+250\s+42\s/);
+  await page.close();
+});
+
+for (const design of ["csv/spreadsheet_hu.csv", "xlsx/design.xlsx"]) {
+  test(`a series on ${design} gives the bytes the desktop program writes`, async () => {
+    const { page, downloads } = await openPage(browser, `${served.address}?kiserlet=sigma0-series.def`);
+    await page.click("#Option2");
+    const name = design.split("/")[1];
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#Command5")]);
+    await chooser.accept([join(fixtures, design)]);
+    assert.equal((await answerMessage(page)).text, "A fájl beolvasása sikeresen befejeződött!");
+    await page.click("#Command6");
+    const file = await waitForDownload(downloads, name);
+    assert.equal((await answerMessage(page)).text, "Az eredmények szimulációja sikeresen befejeződött!");
+    const copy = join(mkdtempSync(join(tmpdir(), "meresszim-series-")), name);
+    copyFileSync(join(fixtures, design), copy);
+    desktop("series", "--definition", join(served.folder, "sigma0-series.def"), copy);
+    if (name.endsWith(".csv")) {
+      assert.deepEqual(readFileSync(file), readFileSync(copy));
+    } else {
+      assert.equal(desktop("show", file), desktop("show", copy));
+    }
+    await page.close();
+  });
+}
+
+test("?kiserlet= loads a definition, and a broken one is refused with its message", async () => {
+  const loaded = await openPage(browser, `${served.address}?kiserlet=sigma0-series.def`);
+  assert.equal(await loaded.page.$eval("#modes", (modes) => modes.hidden), false);
+  await loaded.page.close();
+  const page = await browser.newPage();
+  await page.goto(`${served.address}?kiserlet=broken.def`);
+  const message = await answerMessage(page);
+  assert.equal(message.title, "Hibás kísérletleírás");
+  assert.match(message.text, /\b0\b/);
+  await page.waitForSelector("body[data-ready]");
+  assert.equal(await page.$eval("#modes", (modes) => modes.hidden), true);
+  await page.close();
+});
+
+test("the help opens on its first topic", async () => {
+  const { page } = await openPage(browser, served.address);
+  await page.click("#Command4");
+  await page.waitForSelector("#help[open]");
+  const frame = await (await page.waitForSelector("#help-topic")).contentFrame();
+  await frame.waitForFunction(() => document.readyState === "complete" && document.title !== "");
+  assert.match(frame.url(), /help\/Sugo\.htm$/);
+  await page.waitForFunction(() => document.querySelectorAll("#help-contents li").length > 1);
+  await page.close();
+});
