@@ -13,6 +13,7 @@ MERESSZIM_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth imagemagick hyperfine
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
+  emscripten node-acorn nodejs npm chromium
 )
 # The locale sources, from which a test generates a locale of its own. Installed in an apt-get
 # line of their own: named together with the others they pull in an upgrade of the C library.

@@ -18,6 +18,18 @@ constexpr To bit_cast(const From& from) noexcept {
 }  // namespace std
 #endif
 
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+#include <algorithm>
+#include <iterator>
+
+// Nor the range algorithms that the engine uses; these take a range as the standard ones do.
+namespace std::ranges {
+inline constexpr auto all_of = [](auto&& range, auto predicate) {
+  return std::all_of(std::begin(range), std::end(range), predicate);
+};
+}  // namespace std::ranges
+#endif
+
 #if defined(__EMSCRIPTEN__) && defined(__cplusplus)
 #include <cerrno>
 #include <cstdio>

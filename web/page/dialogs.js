@@ -1,5 +1,5 @@
-// The page's modal boxes: a message with one OK button, the result file's name and format, and
-// the column choice of a design file. Each returns a promise of the user's answer.
+// What the page asks and hands to the user: a message with one OK button, the result file's name
+// and format, the column choice of a design file (each a promise of the answer), and a download.
 "use strict";
 window.meresszim = window.meresszim || {};
 
@@ -57,5 +57,16 @@ meresszim.dialogs = (() => {
     }
   }
 
-  return { message, resultFileName, factorColumns };
+  // Offers the bytes as a file of that name.
+  function download(name, data) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([data]));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  return { message, resultFileName, factorColumns, download };
 })();

@@ -82,20 +82,10 @@ meresszim.resultFile = (() => {
     }
   }
 
-  function download(data) {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([data]));
-    link.download = name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  }
-
   async function close() {
     const answer = session.closeResultFile();
     const data = bytes();
-    if (handle) await writeToHandle(data); else download(data);
+    if (handle) await writeToHandle(data); else meresszim.dialogs.download(name, data);
     await meresszim.storage.forget();
     engine.FS.unlink(path());
     name = null;
@@ -125,7 +115,7 @@ meresszim.resultFile = (() => {
     engine.FS.writeFile(path(), kept.bytes);
     const answer = session.reopenResultFile(path());
     if (!answer.ok) {
-      download(kept.bytes);
+      meresszim.dialogs.download(name, kept.bytes);
       await meresszim.storage.forget();
       name = null;
       await meresszim.dialogs.message(answer.title, answer.text);

@@ -66,16 +66,6 @@ meresszim.series = (() => {
     await meresszim.dialogs.message("Fájl megnyitása", "A fájl beolvasása sikeresen befejeződött!");
   }
 
-  function download(data) {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([data]));
-    link.download = name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  }
-
   // "Start": the series run; the file handed back when it was written.
   async function run() {
     if (!name) return;
@@ -85,7 +75,7 @@ meresszim.series = (() => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     const answer = session.runSeries();
     progress.hidden = true;
-    if (answer.ok) download(engine.FS.readFile(path()));
+    if (answer.ok) meresszim.dialogs.download(name, engine.FS.readFile(path()));
     forget();
     if (!answer.ok) {
       await meresszim.dialogs.message(answer.title, answer.text);
