@@ -72,7 +72,7 @@ function nativeSeries(path) {
   const copy = `${path}.native.csv`;
   writeFileSync(copy, readFileSync(path));
   const start = performance.now();
-  execFileSync(program, ["series", "--definition", definition, "--seed", "1", copy]);
+  execFileSync(program, ["series", "--definition", definition, copy]);
   return performance.now() - start;
 }
 
