@@ -13,8 +13,11 @@ MERESSZIM_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth imagemagick hyperfine
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
-  emscripten node-acorn nodejs npm chromium
+  emscripten node-acorn chromium
 )
+# Node.js and npm for the browser tests, from Debian's packages unless npm is there already (a
+# Node.js from elsewhere that brings its own npm conflicts with Debian's npm package).
+command -v npm >/dev/null || MERESSZIM_TEST_PACKAGES+=(nodejs npm)
 # The locale sources, from which a test generates a locale of its own. Installed in an apt-get
 # line of their own: named together with the others they pull in an upgrade of the C library.
 MERESSZIM_OWN_LINE_PACKAGES=(locales)
