@@ -150,6 +150,8 @@ Outcome<Entry> CurrentEntry(unzFile from) {
                               0, nullptr, 0) != UNZ_OK) {
     return Damaged();
   }
+  // A name with a NUL in it could not be written again as it stands.
+  if (entry.name.find('\0') != std::string::npos) return Damaged();
   entry.stamp.dosDate = entry.info.dosDate;
   entry.stamp.internal_fa = entry.info.internal_fa;
   entry.stamp.external_fa = entry.info.external_fa;
