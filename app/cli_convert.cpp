@@ -78,9 +78,9 @@ int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& er
   if (PathsReachOneFile(input, output)) {
     return FailCommand(err, "A bemenet és a kimenet ugyanaz a fájl: " + input, kExitBadInput);
   }
+  UseNumberSettingsForCsv();
   const StaHandle file = StaOpenFile(input.c_str());
   if (file == 0) return FailCommand(err, input + ": " + StaLastError(), OpenFailureStatus());
-  StaSetNewCsvDialect(CommandLineCsvDialect());
   const bool written = StaSaveFileAs(file, output.c_str(), request.value().dialect) == 0;
   const std::string reason = StaLastError();
   const int status = WriteFailureStatus();

@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "datafile/sta.h"
 #include "model/number_text.h"
 
 namespace meresszim {
@@ -18,5 +19,7 @@ char CommandLineDecimalSeparator() {
 StaCsvDialect CommandLineCsvDialect() {
   return StaSettingsCsvDialect(CommandLineDecimalSeparator());
 }
+
+void UseNumberSettingsForCsv() { StaSetNewCsvDialect(CommandLineCsvDialect()); }
 
 }  // namespace meresszim

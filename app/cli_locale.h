@@ -12,4 +12,8 @@ char CommandLineDecimalSeparator();
 // The dialect of the .csv files the command line makes anew: that of the number settings.
 StaCsvDialect CommandLineCsvDialect();
 
+// Makes the .csv files read and made from now on follow that separator: new files in its
+// dialect, and the numbers written into a tab-separated file without decimals with its mark.
+void UseNumberSettingsForCsv();
+
 }  // namespace meresszim

@@ -111,6 +111,7 @@ int RunSeriesCommand(const Arguments& args, std::ostream& out, std::ostream& err
   const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
   if (!model) return FailCommand(err, model.error(), kExitBadInput);
   const std::string& path = request.value().designPath;
+  UseNumberSettingsForCsv();
   const StaHandle file = StaOpenFile(path.c_str());
   if (file == 0) return FailCommand(err, path + ": " + StaLastError(), OpenFailureStatus());
   return CheckAndRun(file, request.value(), model.value(), out, err);

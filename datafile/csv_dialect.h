@@ -1,8 +1,12 @@
 #pragma once
 // How a .csv file writes its table. Real tools write ',' with a decimal dot, ';' with a decimal
-// comma or a dot, or a tab with either; LF or CRLF; UTF-8 with or without a byte-order mark, or
-// Windows-1250. A file read keeps its dialect when it is rewritten; a new file takes the dialect
-// of the user's number settings.
+// comma or a dot, or a tab with either; LF or CRLF; UTF-8 with or without a byte-order mark,
+// Windows-1250, or UTF-16 with a byte-order mark. A file read keeps its dialect when it is
+// rewritten; a new file takes the dialect of the user's number settings.
+
+#include <optional>
+
+#include "datafile/text_encoding.h"
 
 namespace meresszim::datafile {
 
@@ -16,6 +20,9 @@ struct CsvDialect {
   bool finalLineEnd = true;  // a line end after the last row
   bool byteOrderMark = false;
   bool windows1250 = false;
+  // A file in UTF-16 (always with its byte-order mark) in this byte order; its text is UTF-8 in
+  // memory, byte-order mark and all, and goes back to UTF-16 whole when it is written.
+  std::optional<ByteOrder> utf16;
   bool quotedNames = false;    // every name in quotes
   bool quotedNumbers = false;  // every number in quotes
 
@@ -29,7 +36,8 @@ struct CsvDialect {
 };
 
 // The dialect of new files: separator and decimal mark as given, LF, UTF-8 without a byte-order
-// mark. Until the program sets it, ',' and a dot.
+// mark. Until the program sets it, ',' and a dot. Its decimal mark is also that of a tab file
+// read without one.
 void SetNewFileDialect(char separator, char decimalMark);
 CsvDialect NewFileDialect();
 

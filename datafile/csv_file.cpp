@@ -76,8 +76,10 @@ class CsvFileFormat final : public Format {
   Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin& origin,
                                  const DiskState& disk, bool closing) const override {
     const std::int32_t last = closing ? table.cases() : table.LastFilledCase(disk.stored);
-    const std::string rows =
+    Outcome<std::string> appended =
         CsvAppendedRows(table, origin, SourceOf(origin), disk.stored + 1, last);
+    if (!appended.ok()) return appended.failure();
+    const std::string& rows = appended.value();
     if (rows.empty()) return disk;
     Status failed = WriteExactly(fd, rows, disk.length);
     if (!failed) failed = SyncData(fd);

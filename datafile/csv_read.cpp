@@ -112,10 +112,19 @@ class RowReading {
     return std::nullopt;
   }
 
-  // The decimal mark numbers were written with, or the one that goes with the separator.
+  // The decimal mark numbers were written with, or else the one that goes with the separator:
+  // a comma with ';', a dot with ',', and with a tab, which goes with either, the mark of the
+  // user's number settings, as the spreadsheet that wrote the file had it.
   char decimalMark() const {
     if (decimalMark_) return *decimalMark_;
-    return read_.dialect.separator == ';' ? ',' : '.';
+    switch (read_.dialect.separator) {
+      case ';':
+        return ',';
+      case '\t':
+        return NewFileDialect().decimalMark;
+      default:
+        return '.';
+    }
   }
   bool quotedNumbers() const { return quotedNumbers_; }
 
@@ -173,12 +182,30 @@ Status DetectEncoding(std::string_view text, CsvDialect& dialect) {
   return std::nullopt;
 }
 
+// The byte order of a file that starts with the UTF-16 byte-order mark.
+std::optional<ByteOrder> Utf16Order(std::string_view text) {
+  if (text.starts_with("\xFF\xFE")) return ByteOrder::LittleEndian;
+  if (text.starts_with("\xFE\xFF")) return ByteOrder::BigEndian;
+  return std::nullopt;
+}
+
+// A UTF-16 file's text as UTF-8, its byte-order mark with it; any other file as it stands.
+Status ToUtf8(std::string& text, CsvDialect& dialect) {
+  dialect.utf16 = Utf16Order(text);
+  if (!dialect.utf16) return std::nullopt;
+  std::optional<std::string> converted = Utf16ToUtf8(text, *dialect.utf16);
+  if (!converted) return NotDataFile("UTF-16 jelzéssel kezdődik, de nem UTF-16 szöveg");
+  text = std::move(*converted);
+  return std::nullopt;
+}
+
 }  // namespace
 
 Outcome<CsvContent> ParseCsv(std::string text) {
   auto read = std::make_shared<CsvRead>();
   read->bytes = std::move(text);
   CsvDialect& dialect = read->dialect;
+  if (Status failed = ToUtf8(read->bytes, dialect)) return *failed;
   if (Status failed = DetectEncoding(read->bytes, dialect)) return *failed;
   const std::size_t start = dialect.byteOrderMark ? kByteOrderMark.size() : 0;
   const std::string_view body = std::string_view(read->bytes).substr(start);

@@ -79,7 +79,8 @@ Outcome<CsvContent> ParseCsv(std::string text);
 Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const CsvSource& source,
                                  std::int32_t lastCase);
 // The rows of cases first..last (nothing when last < first) as they are appended to the file.
-std::string CsvAppendedRows(const Table& table, const Origin& origin, const CsvSource& source,
-                            std::int32_t first, std::int32_t last);
+Outcome<std::string> CsvAppendedRows(const Table& table, const Origin& origin,
+                                     const CsvSource& source, std::int32_t first,
+                                     std::int32_t last);
 
 }  // namespace meresszim::datafile

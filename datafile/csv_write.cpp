@@ -162,6 +162,18 @@ bool EndsWithLineEnd(const Table& table, const CsvDialect& dialect) {
   return dialect.finalLineEnd || table.vars() <= 1;
 }
 
+// The text, made in UTF-8, in the file's own encoding: a UTF-16 file is written whole in UTF-16.
+Outcome<std::string> InFileEncoding(std::string text, const CsvDialect& dialect) {
+  if (!dialect.utf16) return text;
+  std::optional<std::string> encoded = Utf8ToUtf16(text, *dialect.utf16);
+  if (!encoded) {
+    return BadArgument(
+        "Egy változó neve nem érvényes UTF-8 szöveg, ezért a fájl UTF-16 "
+        "kódolásában nem írható le.");
+  }
+  return std::move(*encoded);
+}
+
 }  // namespace
 
 std::shared_ptr<const CsvSource> CsvSource::WrittenAs(CsvDialect dialect) const {
@@ -229,11 +241,12 @@ Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const
     lineEnd = rows.Row(text, caseNo);
   }
   if (EndsWithLineEnd(table, dialect)) text += lineEnd;
-  return text;
+  return InFileEncoding(std::move(text), dialect);
 }
 
-std::string CsvAppendedRows(const Table& table, const Origin& origin, const CsvSource& source,
-                            std::int32_t first, std::int32_t last) {
+Outcome<std::string> CsvAppendedRows(const Table& table, const Origin& origin,
+                                     const CsvSource& source, std::int32_t first,
+                                     std::int32_t last) {
   const CsvDialect& dialect = source.dialect();
   const bool lineEndAfter = EndsWithLineEnd(table, dialect);
   RowWriter rows(table, origin, source);
@@ -243,7 +256,7 @@ std::string CsvAppendedRows(const Table& table, const Origin& origin, const CsvS
     const std::string_view lineEnd = rows.Row(text, caseNo);
     if (lineEndAfter) text += lineEnd;
   }
-  return text;
+  return InFileEncoding(std::move(text), dialect);
 }
 
 }  // namespace meresszim::datafile

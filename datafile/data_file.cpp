@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "datafile/leftovers.h"
+#include "datafile/owner_file.h"
 
 namespace meresszim::datafile {
 
@@ -133,6 +134,9 @@ Status DataFile::Commit(bool closing) {
     return std::nullopt;
   }
   if (readOnly_) return IoFailure("A fájl írása", EACCES);
+  // Our own lock keeps other openers of ours away; a spreadsheet that opened the file since
+  // would write its older table over ours when the user saves there.
+  if (Status owned = RefuseIfOpenInSpreadsheet(path_)) return owned;
   if (pending_ == Pending::Whole || !disk_.appendable) return Replace(closing);
   return Append(closing);
 }

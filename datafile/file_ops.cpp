@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "datafile/file_io.h"
+#include "datafile/owner_file.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -47,26 +48,9 @@ std::string FolderOf(const std::string& path) {
 // A name in the same folder that no other writer of ours picks at the same time.
 std::string TemporaryPathFor(const std::string& path) {
   static std::atomic<unsigned> counter{0};
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = path.substr(folder.size()).substr(0, 200);
-  return folder + "." + name + "." + std::to_string(::getpid()) + "." +
+  const PathParts parts = SplitPath(path);
+  return parts.folder + "." + parts.name.substr(0, 200) + "." + std::to_string(::getpid()) + "." +
          std::to_string(counter.fetch_add(1)) + ".tmp";
-}
-
-// The file that path names, through any symbolic links: a replacement is written in the target's
-// folder and renamed over the target, so that a link stays a link and its target changes.
-std::string FollowLinks(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path at(path);
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(at, error))) break;
-    const fs::path next = fs::read_symlink(at, error);
-    if (error) break;
-    at = next.is_absolute() ? next : at.parent_path() / next;
-  }
-  return at.string();
 }
 
 Status SyncFolderOf(const std::string& path) {
@@ -83,6 +67,27 @@ Status WriteTemporary(int fd, std::string_view bytes, std::optional<mode_t> mode
 }
 
 }  // namespace
+
+PathParts SplitPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return {path.substr(0, nameStart), path.substr(nameStart)};
+}
+
+// A replacement is written in the target's folder and renamed over the target, so that a link
+// stays a link and its target changes.
+std::string FollowLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path at(path);
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(at, error))) break;
+    const fs::path next = fs::read_symlink(at, error);
+    if (error) break;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return at.string();
+}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
@@ -117,6 +122,7 @@ Outcome<LockedFile> OpenLocked(const std::string& path, bool missingIsFine) {
     if (!S_ISREG(held.st_mode)) return NotDataFile("nem közönséges fájl");
     // The holder of the lock may have replaced the file before letting go of it.
     if (Io().StatPath(path, named) == 0 && SameInode(held, named)) {
+      if (Status owned = RefuseIfOpenInSpreadsheet(path)) return *owned;
       file.mode = held.st_mode & 07777;
       file.length = static_cast<std::uint64_t>(held.st_size);
       return file;

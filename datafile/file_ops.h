@@ -38,11 +38,22 @@ struct LockedFile {
 };
 
 // Opens path for reading and writing (for reading only when its permissions allow no more) and
-// locks it. Fails with StaFailure::Locked while another open file of any process holds the lock.
+// locks it. Fails with StaFailure::Locked while another open file of any process holds the lock,
+// or a spreadsheet has the file open (datafile/owner_file.h).
 // A missing file is a failure unless `missingIsFine`, which gives a LockedFile without an fd.
 // The lock is held on the file that the path names when the call returns: a file replaced
 // between the open and the lock is opened again.
 Outcome<LockedFile> OpenLocked(const std::string& path, bool missingIsFine = false);
+
+// A path's folder, with its final slash ("" for a bare name), and the name after it.
+struct PathParts {
+  std::string folder;
+  std::string name;
+};
+PathParts SplitPath(const std::string& path);
+
+// The file that path names, through any symbolic links (path itself when it is none).
+std::string FollowLinks(const std::string& path);
 
 // Read or write exactly size bytes at offset; a file shorter than that is a failure.
 Status ReadExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset);

@@ -75,6 +75,8 @@ struct StaCsvDialect {
 void StaSetNewCsvDialect(StaCsvDialect dialect);
 // The dialect of the user's number settings, as spreadsheets expect it: ';' with a decimal
 // comma, otherwise ',' with a dot.
+// Its decimal mark is also the one that a tab-separated file read without any takes for the
+// numbers written into it.
 StaCsvDialect StaSettingsCsvDialect(char decimalSeparator);
 
 // Writes the open file's contents, with every change so far, as a new whole file at path, in

@@ -53,6 +53,11 @@ std::optional<std::string> Convert(const char* from, const char* to, std::string
 constexpr const char* kWindows1250 = "WINDOWS-1250";
 constexpr const char* kUtf8 = "UTF-8";
 
+// The names that fix the byte order, so that iconv neither reads nor writes a byte-order mark.
+const char* Utf16Name(ByteOrder order) {
+  return order == ByteOrder::BigEndian ? "UTF-16BE" : "UTF-16LE";
+}
+
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
@@ -83,6 +88,14 @@ bool IsWindows1250(std::string_view bytes) {
 
 std::optional<std::string> Utf8ToWindows1250(std::string_view text) {
   return Convert(kUtf8, kWindows1250, text);
+}
+
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, ByteOrder order) {
+  return Convert(Utf16Name(order), kUtf8, bytes);
+}
+
+std::optional<std::string> Utf8ToUtf16(std::string_view text, ByteOrder order) {
+  return Convert(kUtf8, Utf16Name(order), text);
 }
 
 std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {

@@ -1,6 +1,6 @@
 #pragma once
 // Text in memory is UTF-8 whatever a file holds; a .csv file may hold Windows-1250 instead, as a
-// Hungarian spreadsheet writes it.
+// Hungarian spreadsheet writes it, or UTF-16.
 
 #include <cstddef>
 #include <optional>
@@ -16,6 +16,13 @@ bool IsUtf8(std::string_view bytes);
 bool IsWindows1250(std::string_view bytes);
 std::optional<std::string> Windows1250ToUtf8(std::string_view bytes);
 std::optional<std::string> Utf8ToWindows1250(std::string_view text);
+
+// UTF-16 in the given byte order, as spreadsheets write "Unicode text". A byte-order mark is a
+// character like any other here: it becomes the UTF-8 one and back, so that a text converted
+// there and back keeps every byte. Nothing for an odd length or a lone surrogate.
+enum class ByteOrder { LittleEndian, BigEndian };
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, ByteOrder order);
+std::optional<std::string> Utf8ToUtf16(std::string_view text, ByteOrder order);
 
 // The longest start of `text` that ends between two UTF-8 characters and has at most maxBytes
 // bytes.

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "datafile/sta.h"
 #include "help/program_help.h"
 #include "model/number_text.h"
 #include "ui/cell_editor.h"
@@ -208,6 +209,8 @@ void Form1::SetTabOrder() {
 
 void Form1::Load() {
   module1_.DecimalSeparator = DetectDecimalSeparator(*Text1);
+  // A .csv file made or rewritten here opens in the user's spreadsheet as it is.
+  StaSetNewCsvDialect(StaSettingsCsvDialect(module1_.DecimalSeparator));
   Label2->setText(text::SeriesHelpText());
   Label3->SetCaption(text::kBrowsePrompt);
   Frame4->move(Frame1->pos());

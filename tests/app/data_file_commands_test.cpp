@@ -136,6 +136,26 @@ TEST(DataFileCommandsTest, ALockedFileOrAFailedWriteEndsWithStatus1) {
                 kExitFailure);
 }
 
+// A spreadsheet that has the file open writes its own table back when the user saves there.
+TEST(DataFileCommandsTest, AFileOpenInASpreadsheetIsLeftAloneWithStatus1) {
+  TempFolder folder;
+  const std::string design = folder.File("terv.csv");
+  const std::string table = "x1;x2;x3\n13;250;42\n";
+  testing::WriteBytes(design, table);
+  testing::WriteBytes(folder.File(".~lock.terv.csv#"), "Kiss Anna,kissa,gep12,15.12.2026,x;");
+  const CommandRun series = RunCommand({"series", design});
+  ExpectRefusal(series, "LibreOffice", kExitFailure);
+  EXPECT_THAT(series.err, HasSubstr("Kiss Anna"));
+  EXPECT_EQ(testing::ReadBytes(design), table);
+
+  testing::WriteContents(folder.File("a.sta"), kResults);
+  const std::string output = folder.File("b.csv");
+  testing::WriteBytes(output, table);
+  testing::WriteBytes(folder.File("~$b.csv"), "\x05kissa");
+  ExpectRefusal(RunCommand({"convert", folder.File("a.sta"), output}), "Excel", kExitFailure);
+  EXPECT_EQ(testing::ReadBytes(output), table);
+}
+
 TEST(ShowCommandTest, PrintsAnAlignedTable) {
   TempFolder folder;
   testing::WriteContents(folder.File("a.sta"), kResults);

@@ -191,6 +191,52 @@ INSTANTIATE_TEST_SUITE_P(
                       NewFileDialect{"DecimalDot", {',', '.'}, "VAR1,EREDMENY\n1.5,-2\n,\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file of whole numbers shows no decimal mark; the results added to it take the one that its
+// separator goes with, and a tab, which goes with either, takes the number settings' one.
+struct WholeNumbers {
+  const char* name;
+  char settingsMark;
+  std::string before;
+  std::string after;
+  // Names the case in test output.
+  friend void PrintTo(const WholeNumbers& c, std::ostream* os) { *os << c.name; }
+};
+
+class WholeNumbersTest : public ::testing::TestWithParam<WholeNumbers> {
+ protected:
+  void TearDown() override { StaSetNewCsvDialect({}); }
+};
+
+TEST_P(WholeNumbersTest, ResultsTakeTheDecimalMarkOfTheDialect) {
+  TempFolder folder;
+  const std::string path = folder.File("design.csv");
+  WriteBytes(path, GetParam().before);
+  const char mark = GetParam().settingsMark;
+  StaSetNewCsvDialect({mark == ',' ? ';' : ',', mark});
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  StaAddVars(file, 2, 1);
+  StaSetVarName(file, 3, "EREDMENY");
+  StaSetData(file, 3, 1, 0.5);
+  StaSetData(file, 3, 2, -1.25);
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_EQ(ReadBytes(path), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Separators, WholeNumbersTest,
+    ::testing::Values(WholeNumbers{"TabUnderDecimalComma", ',', "x1\tx2\r\n-1\t1\r\n1\t-1\r\n",
+                                   "x1\tx2\tEREDMENY\r\n-1\t1\t0,5\r\n1\t-1\t-1,25\r\n"},
+                      WholeNumbers{"TabUnderDecimalDot", '.', "x1\tx2\n-1\t1\n1\t-1\n",
+                                   "x1\tx2\tEREDMENY\n-1\t1\t0.5\n1\t-1\t-1.25\n"},
+                      WholeNumbers{"SemicolonUnderDecimalDot", '.', "x1;x2\n-1;1\n1;-1\n",
+                                   "x1;x2;EREDMENY\n-1;1;0,5\n1;-1;-1,25\n"},
+                      WholeNumbers{"CommaUnderDecimalComma", ',', "x1,x2\n-1,1\n1,-1\n",
+                                   "x1,x2,EREDMENY\n-1,1,0.5\n1,-1,-1.25\n"},
+                      WholeNumbers{"TabWithADotUnderDecimalComma", ',', "x1\tx2\n-1\t1.5\n1\t-1\n",
+                                   "x1\tx2\tEREDMENY\n-1\t1.5\t0.5\n1\t-1\t-1.25\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LeftoverTest, OpeningRemovesThoseOfEndedProcessesOnly) {
   TempFolder folder;
   const std::string path = folder.File("data.csv");

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -481,6 +482,46 @@ TEST_F(SeriesWindow, AFailedWriteAtTheEndOfTheRunIsReportedAndTheFileIsAsItWas) 
   EXPECT_TRUE(window_.LastMessageText().startsWith(QStringLiteral("Az eredmények mentése NEM")));
   ExpectNothingOpen(path);
   EXPECT_EQ(ReadDataFile(path), design);
+}
+
+// A spreadsheet that has the design file open would write its own table back over the results:
+// the load refuses the file, and a run whose file the spreadsheet opened since leaves it alone.
+TEST_F(SeriesWindow, AFileOpenInASpreadsheetIsNeitherLoadedNorWritten) {
+  const DataTable design{{"A", "B", "C"}, {{13, 250, 42}}};
+  const auto path = Design(design, "terv.csv");
+  const auto owner = window_.DataFolder() / ".~lock.terv.csv#";
+  std::ofstream(owner) << "Kiss Anna,kissa,gep12,15.12.2026 20:10,file:///x;";
+  Browse(path);
+  ASSERT_EQ(prompts().messages().size(), 1u);
+  EXPECT_EQ(prompts().messages()[0].title, QStringLiteral("Fájlkezelési hiba"));
+  EXPECT_TRUE(window_.LastMessageText().contains(QStringLiteral("LibreOffice programban")));
+  EXPECT_TRUE(window_.LastMessageText().contains(QStringLiteral("Kiss Anna")));
+  EXPECT_FALSE(state().FileIsOpen());
+
+  std::filesystem::remove(owner);
+  Browse(path);
+  ExpectLoaded(path);
+  std::ofstream(window_.DataFolder() / "~$terv.csv") << "\x05kissa";
+  Start();
+  ASSERT_EQ(prompts().messages().size(), 1u);
+  EXPECT_EQ(prompts().messages()[0].title, QStringLiteral("Fájlkezelési hiba"));
+  EXPECT_TRUE(window_.LastMessageText().contains(QStringLiteral("Excel programban")));
+  EXPECT_EQ(ReadDataFile(path), design);
+}
+
+// The commonest teaching design: whole levels, exported tab-separated under Hungarian number
+// settings. The results come with decimal commas, as that spreadsheet reads numbers.
+TEST_F(SeriesWindow, WholeNumbersInATabFileGetResultsWithTheSettingsDecimalMark) {
+  const auto path = window_.DataFolder() / "terv.csv";
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << "A\tB\tC\r\n13\t250\t42\r\n13\t250\t42\r\n";
+  Browse(path);
+  ExpectLoaded(path);
+  Start();
+  ExpectBox(QStringLiteral("Mérések szimulációja"), kRunDone, PromptIcon::Information);
+  const std::string after = Bytes(path);
+  EXPECT_EQ(after.find('.'), std::string::npos) << after;
+  EXPECT_EQ(std::count(after.begin(), after.end(), ','), 2) << after;
 }
 
 // Records the widths that the bar takes while it is shown, and the paint events it gets.

@@ -11,6 +11,7 @@
 
 #include "datafile/sta.h"
 #include "model/number_text.h"
+#include "tests/datafile/datafile_test_support.h"
 #include "tests/ui/window_driver.h"
 #include "ui/data_file_dialog.h"
 #include "ui/path_label.h"
@@ -288,6 +289,25 @@ TEST(ResultFile, FailedCreationWarnsAndLeavesMeasuringAsItWas) {
   EXPECT_FALSE(form.Command1->isEnabled());
   EXPECT_EQ(form.Command3->text(), QStringLiteral("Fájl megnyitása..."));
   EXPECT_EQ(form.Label1->text(), kCreateFilePrompt);
+}
+
+// A result file that a spreadsheet opens meanwhile is not written under it: the measurement is
+// shown, and the warning says where to close the file first.
+TEST(ResultFile, AFileOpenedInASpreadsheetIsNotWrittenUnderIt) {
+  WindowDriver window;
+  const auto path = window.DataFolder() / "eredmeny.csv";
+  window.CreateResultFile(path);
+  const std::string before = ReadBytes(path.string());
+  WriteBytes((window.DataFolder() / ".~lock.eredmeny.csv#").string(), ",kissa,gep12,x,y;");
+  window.prompts().Clear();
+  window.Measure();
+  ASSERT_EQ(window.prompts().messages().size(), 1u);
+  const QString text = window.prompts().messages()[0].text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Az eredmény mentése NEM sikerült!")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("LibreOffice programban (felhasználó: kissa)")));
+  EXPECT_FALSE(window.form().Text4->text().isEmpty());
+  EXPECT_EQ(ReadBytes(path.string()), before);
 }
 
 TEST(Exit, WithoutAnOpenFileMakesNoLibraryCall) {
