@@ -211,8 +211,7 @@ TEST_P(WholeNumbersTest, ResultsTakeTheDecimalMarkOfTheDialect) {
   TempFolder folder;
   const std::string path = folder.File("design.csv");
   WriteBytes(path, GetParam().before);
-  const char mark = GetParam().settingsMark;
-  StaSetNewCsvDialect({mark == ',' ? ';' : ',', mark});
+  StaSetNewCsvDialect(StaSettingsCsvDialect(GetParam().settingsMark));
   const StaHandle file = StaOpenFile(path.c_str());
   ASSERT_NE(file, 0) << StaLastError();
   StaAddVars(file, 2, 1);

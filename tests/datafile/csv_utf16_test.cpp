@@ -67,22 +67,21 @@ TEST_P(Utf16Test, NewColumnAloneChangesAndTheFileStaysUtf16) {
 
 INSTANTIATE_TEST_SUITE_P(
     Exports, Utf16Test,
-    ::testing::Values(
-        Utf16File{"LittleEndianTabs",
-                  false,
-                  u"\uFEFFHőfok\tNyomás\r\n1,5\t2\r\n3\t4\r\n",
-                  u"\uFEFFHőfok\tNyomás\tEREDMENY\r\n1,5\t2\t0,5\r\n3\t4\t1,25\r\n",
-                  {{"Hőfok", "Nyomás"}, {{1.5, 2}, {3, 4}}}},
-        Utf16File{"BigEndianSemicolons",
-                  true,
-                  u"\uFEFFx1;x2\n-1;1\n1;-1",
-                  u"\uFEFFx1;x2;EREDMENY\n-1;1;0,5\n1;-1;1,25",
-                  {{"x1", "x2"}, {{-1, 1}, {1, -1}}}},
-        Utf16File{"TextBeyondTheBasicPlane",
-                  false,
-                  u"\uFEFFx1,Megj\n2.5,\"Ő \U0001F600, jó\"\n3,\n",
-                  u"\uFEFFx1,Megj,EREDMENY\n2.5,\"Ő \U0001F600, jó\",0.5\n3,,1.25\n",
-                  {{"x1", "Megj"}, {{2.5, testing::kBlank}, {3, testing::kBlank}}}}),
+    ::testing::Values(Utf16File{"LittleEndianTabs",
+                                false,
+                                u"\uFEFFHőfok\tNyomás\r\n1,5\t2\r\n3\t4\r\n",
+                                u"\uFEFFHőfok\tNyomás\tEREDMENY\r\n1,5\t2\t0,5\r\n3\t4\t1,25\r\n",
+                                {{"Hőfok", "Nyomás"}, {{1.5, 2}, {3, 4}}}},
+                      Utf16File{"BigEndianSemicolons",
+                                true,
+                                u"\uFEFFx1;x2\n-1;1\n1;-1",
+                                u"\uFEFFx1;x2;EREDMENY\n-1;1;0,5\n1;-1;1,25",
+                                {{"x1", "x2"}, {{-1, 1}, {1, -1}}}},
+                      Utf16File{"TextBeyondTheBasicPlane",
+                                false,
+                                u"\uFEFFx1,Megj\n2.5,\"Ő \U0001F600, jó\"\n3,\n",
+                                u"\uFEFFx1,Megj,EREDMENY\n2.5,\"Ő \U0001F600, jó\",0.5\n3,,1.25\n",
+                                {{"x1", "Megj"}, {{2.5, testing::kBlank}, {3, testing::kBlank}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf16LoggingTest, AppendedRowsAreUtf16) {
@@ -104,8 +103,14 @@ TEST(Utf16RefusalTest, BrokenUtf16IsNotADataFile) {
   TempFolder folder;
   const std::string path = folder.File("broken.csv");
   using namespace std::string_literals;
-  const std::string loneSurrogate = "\xFF\xFE" "A\0\n\0\x00\xD8" "1\0"s;
-  const std::string oddLength = "\xFF\xFE" "A\0\n\0" "1"s;
+  const std::string loneSurrogate =
+      "\xFF\xFE"
+      "A\0\n\0\x00\xD8"
+      "1\0"s;
+  const std::string oddLength =
+      "\xFF\xFE"
+      "A\0\n\0"
+      "1"s;
   for (const std::string& bytes : {loneSurrogate, oddLength}) {
     WriteBytes(path, bytes);
     const StaHandle file = StaOpenFile(path.c_str());

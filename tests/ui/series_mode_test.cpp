@@ -487,8 +487,7 @@ TEST_F(SeriesWindow, AFailedWriteAtTheEndOfTheRunIsReportedAndTheFileIsAsItWas) 
 // A spreadsheet that has the design file open would write its own table back over the results:
 // the load refuses the file, and a run whose file the spreadsheet opened since leaves it alone.
 TEST_F(SeriesWindow, AFileOpenInASpreadsheetIsNeitherLoadedNorWritten) {
-  const DataTable design{{"A", "B", "C"}, {{13, 250, 42}}};
-  const auto path = Design(design, "terv.csv");
+  const auto path = Design({{"A", "B", "C"}, {{13, 250, 42}}}, "terv.csv");
   const auto owner = window_.DataFolder() / ".~lock.terv.csv#";
   std::ofstream(owner) << "Kiss Anna,kissa,gep12,15.12.2026 20:10,file:///x;";
   Browse(path);
@@ -501,12 +500,13 @@ TEST_F(SeriesWindow, AFileOpenInASpreadsheetIsNeitherLoadedNorWritten) {
   std::filesystem::remove(owner);
   Browse(path);
   ExpectLoaded(path);
+  const std::string before = Bytes(path);
   std::ofstream(window_.DataFolder() / "~$terv.csv") << "\x05kissa";
   Start();
   ASSERT_EQ(prompts().messages().size(), 1u);
   EXPECT_EQ(prompts().messages()[0].title, QStringLiteral("Fájlkezelési hiba"));
   EXPECT_TRUE(window_.LastMessageText().contains(QStringLiteral("Excel programban")));
-  EXPECT_EQ(ReadDataFile(path), design);
+  EXPECT_EQ(Bytes(path), before);
 }
 
 // The commonest teaching design: whole levels, exported tab-separated under Hungarian number
