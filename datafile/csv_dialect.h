@@ -22,7 +22,7 @@ struct CsvDialect {
   bool windows1250 = false;
   // A file in UTF-16 (always with its byte-order mark) in this byte order; its text is UTF-8 in
   // memory, byte-order mark and all, and goes back to UTF-16 whole when it is written.
-  std::optional<ByteOrder> utf16;
+  std::optional<ByteOrder> utf16{};
   bool quotedNames = false;    // every name in quotes
   bool quotedNumbers = false;  // every number in quotes
 

@@ -32,6 +32,18 @@ bool SameNumbers(const datafile::Loaded& read, const datafile::Loaded& again) {
   return SameTable(read.table, numbers);
 }
 
+// The file's last character as its encoding stores it: a UTF-16 file (byte-order mark first) ends
+// in a two-byte unit, whose last byte alone may look like a line end.
+char32_t LastCodeUnit(const std::uint8_t* data, std::size_t size) {
+  const bool utf16 = size >= 4 && size % 2 == 0 &&
+                     ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+  if (!utf16) return data[size - 1];
+  const bool littleEndian = data[0] == 0xFF;
+  const std::uint8_t high = littleEndian ? data[size - 1] : data[size - 2];
+  const std::uint8_t low = littleEndian ? data[size - 2] : data[size - 1];
+  return static_cast<char32_t>(high << 8 | low);
+}
+
 // Writes the file as `origin` says and reads it back: the same table and texts.
 void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& origin,
                        bool sameDialect) {
@@ -62,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const datafile::Loaded& read = loaded.value();
   datafile::Outcome<datafile::Encoded> same = csv.Encode(read.table, read.origin, true);
   // A file of one variable or none gets a final line end; a lone '\r' at the end is dropped.
-  const bool changesTheEnd =
-      (read.table.vars() <= 1 && data[size - 1] != '\n') || data[size - 1] == '\r';
+  const char32_t last = fuzz::LastCodeUnit(data, size);
+  const bool changesTheEnd = (read.table.vars() <= 1 && last != '\n') || last == '\r';
   if (!same.ok() ||
       (!changesTheEnd &&
        same.value().bytes != std::string(reinterpret_cast<const char*>(data), size))) {
