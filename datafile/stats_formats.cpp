@@ -3,8 +3,29 @@
 
 #include "datafile/stats_file.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace meresszim::datafile {
 namespace {
+
+// What the writer made must read back before it may replace the user's file: text kept in a
+// single-byte code page can give a file that the reader refuses.
+Status ReadsBack(StatsKind kind, const std::string& bytes) {
+  const int fd = ::memfd_create("meresszim-check", 0);
+  if (fd < 0) return IoFailure("a megírt fájl ellenőrzése", errno);
+  const bool written =
+      ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  const int error = errno;
+  Outcome<Loaded> again = written ? LoadStatsFile(kind, fd, bytes.size())
+                                  : Outcome<Loaded>(IoFailure("a megírt fájl ellenőrzése", error));
+  ::close(fd);
+  if (again.ok()) return std::nullopt;
+  return BadArgument("A fájl ebben a formában nem írható meg úgy, hogy újra olvasható legyen (" +
+                     again.failure().message + "); a fájl nem változott.");
+}
 
 class StatsFileFormat final : public Format {
  public:
@@ -27,6 +48,7 @@ class StatsFileFormat final : public Format {
   Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
     Outcome<std::string> bytes = StatsFileBytes(kind_, table, origin);
     if (!bytes.ok()) return bytes.failure();
+    if (Status unreadable = ReadsBack(kind_, bytes.value())) return *unreadable;
     DiskState disk;
     disk.stored = table.cases();
     disk.cases = table.cases();

@@ -232,7 +232,9 @@ TEST(StatsSingleByteSav, ANewNameIsWrittenInWindows1250OrRefused) {
   ASSERT_NE(file, 0) << StaLastError();
   StaSetVarName(file, 3, "Hőfok");
   ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
-  EXPECT_NE(testing::ReadBytes(path).find("H\xF5" "fok"), std::string::npos);
+  EXPECT_NE(testing::ReadBytes(path).find("H\xF5"
+                                          "fok"),
+            std::string::npos);
   EXPECT_EQ(DeclaredCodePage(testing::ReadBytes(path)), 1250);
 
   const std::string before = testing::ReadBytes(path);
@@ -242,6 +244,31 @@ TEST(StatsSingleByteSav, ANewNameIsWrittenInWindows1250OrRefused) {
   EXPECT_NE(StaCloseFile(file), 0);
   EXPECT_THAT(StaLastError(), HasSubstr("Windows-1250"));
   EXPECT_EQ(testing::ReadBytes(path), before);
+}
+
+// A .sav whose names are Windows-1250 bytes that no name should hold (0xFF among them), kept
+// among the fuzz seeds: its rewrite once gave a file that would not read again. A rewrite now
+// either reads back or is refused, leaving the file as it was.
+TEST(StatsSingleByteSav, ARewriteThatWouldNotReadAgainIsRefused) {
+  TempFolder folder;
+  const std::string seed = testing::ReadBytes(MERESSZIM_FIXTURES_DIR
+                                              "/../../fuzz/corpus/stats_reader/bad-utf8-name.sav");
+  const std::string path = folder.File("names.sav");
+  testing::WriteBytes(path, seed.substr(1));  // the seed's first byte chooses the format
+  const std::string before = testing::ReadBytes(path);
+  StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  const std::int16_t vars = StaGetNVars(file);
+  StaAddVars(file, vars, 1);
+  StaSetVarName(file, vars + 1, "EREDMENY");
+  if (StaCloseFile(file) != 0) {
+    EXPECT_THAT(StaLastError(), HasSubstr("újra olvasható"));
+    EXPECT_EQ(testing::ReadBytes(path), before);
+    return;
+  }
+  file = StaOpenFile(path.c_str());
+  EXPECT_NE(file, 0) << StaLastError();
+  StaCloseFile(file);
 }
 
 struct DeclaredCases {
