@@ -132,8 +132,8 @@ void PrintStatistics(const std::optional<DrawStatistics>& statistics, std::ostre
   }
   out << "A hibák szórása σ egységben: " << ShortNumber(*statistics->sd)
       << SlackText(statistics->sdSlack) << " (várható: " << ShortNumber(honest.sdLow) << " … "
-      << ShortNumber(honest.sdHigh) << "; egy becsületes hiba szórása "
-      << ShortNumber(DrawSpread()) << ")\n";
+      << ShortNumber(honest.sdHigh) << "; egy becsületes hiba szórása " << ShortNumber(DrawSpread())
+      << ")\n";
 }
 
 // Prints the report and gives the status.

@@ -26,7 +26,8 @@ class FieldWriter {
   void Number(std::string& out, double value) const {
     if (IsBlankCell(value)) return;
     std::string text = ShortestText(value);
-    if (dialect_.decimalMark != '.') std::replace(text.begin(), text.end(), '.', dialect_.decimalMark);
+    if (dialect_.decimalMark != '.')
+      std::replace(text.begin(), text.end(), '.', dialect_.decimalMark);
     if (dialect_.quotedNumbers) out += '"';
     out += text;
     if (dialect_.quotedNumbers) out += '"';

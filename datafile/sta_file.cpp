@@ -188,9 +188,10 @@ Status RefuseLongNames(const Table& table) {
     names += (names.empty() ? "„" : ", „") + table.Name(var) + "”";
   }
   if (names.empty()) return std::nullopt;
-  return BadArgument("A .sta fájl legfeljebb 9 bájtos változóneveket tud tárolni (egy ékezetes "
-                     "betű 2 bájt), ezek a nevek hosszabbak: " +
-                     names + ". Ezért a fájl nem készült el.");
+  return BadArgument(
+      "A .sta fájl legfeljebb 9 bájtos változóneveket tud tárolni (egy ékezetes "
+      "betű 2 bájt), ezek a nevek hosszabbak: " +
+      names + ". Ezért a fájl nem készült el.");
 }
 
 class StaFileFormat final : public Format {

@@ -64,7 +64,8 @@ inline constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 28;
 inline constexpr std::uint64_t kCellsPerInputByte = 8;
 inline constexpr std::uint64_t kCellsFloor = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t CellsBound(std::uint64_t bytes) {
-  return std::min(kMaxCells, std::max(kCellsFloor, kCellsPerInputByte * std::min(bytes, kMaxCells)));
+  return std::min(kMaxCells,
+                  std::max(kCellsFloor, kCellsPerInputByte * std::min(bytes, kMaxCells)));
 }
 // StaSetVarName takes names of up to 8 characters; a .sta file holds names of up to 9 (what the
 // 10-byte buffer of StaGetVarName holds with its NUL) and refuses longer ones, which the other

@@ -16,7 +16,7 @@ constexpr std::int32_t kLabelledVariables = 4;
 constexpr std::int32_t kDocument = 6;
 constexpr std::int32_t kExtension = 7;
 constexpr std::int32_t kMachineIntegerInfo = 3;  // a subtype of the extension record
-constexpr std::size_t kCodePageAt = 28;  // within that record's 8 integers
+constexpr std::size_t kCodePageAt = 28;          // within that record's 8 integers
 
 std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 

@@ -167,9 +167,8 @@ class Reader {
   // UTF-8 is Windows-1250; so is one of an old .dta format whose text is all ASCII, since its
   // format holds a single-byte code page.
   Status DecodeShownText() {
-    source_->singleByte =
-        !utf8_ || (ascii_ && source_->kind == StatsKind::Dta &&
-                   source_->info.version <= kLastSingleByteDta);
+    source_->singleByte = !utf8_ || (ascii_ && source_->kind == StatsKind::Dta &&
+                                     source_->info.version <= kLastSingleByteDta);
     if (utf8_) return std::nullopt;
     for (std::vector<std::string>* texts : {&names_, &source_->texts}) {
       for (std::string& text : *texts) {

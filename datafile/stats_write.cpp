@@ -25,9 +25,7 @@ ssize_t WriteOutput(const void* data, std::size_t size, void* context) {
   return static_cast<ssize_t>(size);
 }
 
-std::string NumberText(double value) {
-  return ShortestText(value);
-}
+std::string NumberText(double value) { return ShortestText(value); }
 
 std::string FormatName(StatsKind kind) { return kind == StatsKind::Sav ? ".sav" : ".dta"; }
 
@@ -134,8 +132,7 @@ class StatsWriter {
     error = readstat_end_writing(writer_.get());
     if (error != READSTAT_OK) return RowFailure(error);
     // The writer marks every .sav as UTF-8.
-    if (kind_ == StatsKind::Sav && singleByte_ &&
-        !MarkSavCodePage(bytes_, kWindows1250CodePage)) {
+    if (kind_ == StatsKind::Sav && singleByte_ && !MarkSavCodePage(bytes_, kWindows1250CodePage)) {
       return WriteFailure(READSTAT_ERROR_WRITE);
     }
     return std::move(bytes_);

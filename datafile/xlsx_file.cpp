@@ -171,9 +171,7 @@ Outcome<Extent> ExtentOf(const XlsxSheet& sheet) {
   return extent;
 }
 
-std::string NumberName(double number) {
-  return ShortestText(number);
-}
+std::string NumberName(double number) { return ShortestText(number); }
 
 struct Content {
   std::vector<std::string> names;
@@ -259,8 +257,7 @@ Failure Unreadable() {
   return BadArgument("A munkafüzet nagyobb lenne, mint amekkorát a program be tud olvasni (" +
                      std::to_string(kMaxPackageSize >> 20) +
                      " MiB munkalap és fájl, a munkalap XML-jének minden bájtjára legfeljebb " +
-                     std::to_string(kCellsPerMarkupByte) +
-                     " cella), ezért a fájl nem íródott ki.");
+                     std::to_string(kCellsPerMarkupByte) + " cella), ezért a fájl nem íródott ki.");
 }
 
 Status CheckReadable(const Table& table, std::uint64_t markup) {
@@ -311,9 +308,9 @@ class XlsxFileFormat final : public Format {
     const WorkbookRead& workbook = source != nullptr ? source->read() : *fresh;
     std::string sheet = EditedSheet(workbook.sheet, table, origin, source != nullptr);
     if (Status failed = CheckReadable(table, sheet.size())) return *failed;
-    Outcome<std::string> bytes =
-        source != nullptr ? RepackZip(workbook.bytes, workbook.Edits(std::move(sheet)))
-                          : RepackZip(workbook.bytes, workbook.sheetPath, sheet);
+    Outcome<std::string> bytes = source != nullptr
+                                     ? RepackZip(workbook.bytes, workbook.Edits(std::move(sheet)))
+                                     : RepackZip(workbook.bytes, workbook.sheetPath, sheet);
     if (!bytes.ok()) return bytes.failure();
     const std::uint64_t length = bytes.value().size();
     if (length > kMaxPackageSize) return Unreadable();

@@ -17,7 +17,7 @@ namespace meresszim::datafile {
 // Of a relationships part: target by id, and the target of the first relationship by type.
 struct Relationships {
   std::unordered_map<std::string, std::string> targets;
-  std::unordered_map<std::string, std::string> byType;  // the last part of the type's URI
+  std::unordered_map<std::string, std::string> byType;   // the last part of the type's URI
   std::vector<std::pair<std::string, std::string>> all;  // type and target, in the part's order
 };
 Outcome<Relationships> ParseRelationships(std::string_view xml);

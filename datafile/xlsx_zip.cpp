@@ -188,8 +188,9 @@ Status WriteCompressed(zipFile to, const Entry& entry, std::string_view content)
 }
 
 const PartEdit* EditOf(const std::vector<PartEdit>& edits, std::string_view name) {
-  const auto found = std::find_if(edits.begin(), edits.end(),
-                                  [&](const PartEdit& edit) { return SamePartName(edit.name, name); });
+  const auto found = std::find_if(edits.begin(), edits.end(), [&](const PartEdit& edit) {
+    return SamePartName(edit.name, name);
+  });
   return found != edits.end() ? &*found : nullptr;
 }
 
@@ -231,7 +232,8 @@ std::uint64_t DirectoryBytes(const unz_file_info64& info) {
 }
 
 // Walks every entry of the directory of `bytes`; fails unless the walk reaches its end.
-Status EachEntry(std::string_view bytes, const std::function<Status(unzFile, const Entry&)>& visit) {
+Status EachEntry(std::string_view bytes,
+                 const std::function<Status(unzFile, const Entry&)>& visit) {
   MemoryStream in{bytes};
   zlib_filefunc64_def functions = MemoryFunctions(in);
   const Unzip from(unzOpen2_64("", &functions));
