@@ -18,6 +18,8 @@ const StatsValue* StatsSource::MissingCode(CellPlace) const { return nullptr; }
 
 Outcome<Loaded> LoadStatsFile(StatsKind, int, std::uint64_t) { return OpensElsewhere(); }
 
+Outcome<Loaded> LoadStatsBytes(StatsKind, std::string) { return OpensElsewhere(); }
+
 Outcome<std::string> StatsFileBytes(StatsKind, const Table&, const Origin&) {
   return OpensElsewhere();
 }

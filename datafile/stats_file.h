@@ -86,6 +86,8 @@ class StatsSource final : public Source {
 
 // Reads a .sav or .dta file of `length` bytes behind fd.
 Outcome<Loaded> LoadStatsFile(StatsKind kind, int fd, std::uint64_t length);
+// Reads a .sav or .dta file from its bytes.
+Outcome<Loaded> LoadStatsBytes(StatsKind kind, std::string bytes);
 // The whole file for `table`; refuses, naming the variable or cell, a name or value the format
 // cannot hold.
 Outcome<std::string> StatsFileBytes(StatsKind kind, const Table& table, const Origin& origin);

@@ -3,25 +3,13 @@
 
 #include "datafile/stats_file.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace meresszim::datafile {
 namespace {
 
 // What the writer made must read back before it may replace the user's file: text kept in a
 // single-byte code page can give a file that the reader refuses.
 Status ReadsBack(StatsKind kind, const std::string& bytes) {
-  const int fd = ::memfd_create("meresszim-check", 0);
-  if (fd < 0) return IoFailure("a megírt fájl ellenőrzése", errno);
-  const bool written =
-      ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  const int error = errno;
-  Outcome<Loaded> again = written ? LoadStatsFile(kind, fd, bytes.size())
-                                  : Outcome<Loaded>(IoFailure("a megírt fájl ellenőrzése", error));
-  ::close(fd);
+  Outcome<Loaded> again = LoadStatsBytes(kind, bytes);
   if (again.ok()) return std::nullopt;
   return BadArgument("A fájl ebben a formában nem írható meg úgy, hogy újra olvasható legyen (" +
                      again.failure().message + "); a fájl nem változott.");

@@ -34,6 +34,45 @@ bool IsPlainMissing(readstat_value_t value) {
   return tag < 'a' || tag > 'z';
 }
 
+// Forgets what a rewrite cannot write back: a variable's value labels that the file does not
+// hold, and value labels that no variable uses.
+void DropUnwritten(StatsSource& source) {
+  std::vector<StatsLabelSet>& sets = source.labelSets;
+  const auto named = [&](const std::string& name) {
+    return std::any_of(sets.begin(), sets.end(),
+                       [&](const StatsLabelSet& set) { return set.name == name; });
+  };
+  for (StatsVariable& variable : source.variables) {
+    if (!named(variable.labelSet)) variable.labelSet.clear();
+  }
+  std::erase_if(sets, [&](const StatsLabelSet& set) {
+    return std::none_of(
+        source.variables.begin(), source.variables.end(),
+        [&](const StatsVariable& variable) { return variable.labelSet == set.name; });
+  });
+}
+
+// Every text that a rewrite of the file as read writes back.
+std::vector<std::string_view> WrittenTexts(const StatsSource& source,
+                                           const std::vector<std::string>& names) {
+  std::vector<std::string_view> texts(names.begin(), names.end());
+  texts.insert(texts.end(), source.texts.begin(), source.texts.end());
+  texts.push_back(source.info.fileLabel);
+  texts.insert(texts.end(), source.info.notes.begin(), source.info.notes.end());
+  for (const StatsVariable& variable : source.variables) {
+    texts.insert(texts.end(), {variable.label, variable.format, variable.labelSet});
+    // A string variable's missing values are written as single values.
+    for (const auto& missing : variable.missing) texts.push_back(missing.first.text);
+  }
+  for (const StatsLabelSet& set : source.labelSets) {
+    texts.push_back(set.name);
+    for (const StatsValueLabel& entry : set.labels) {
+      texts.insert(texts.end(), {entry.value.text, entry.label});
+    }
+  }
+  return texts;
+}
+
 // The file's bytes, as ReadStat's input.
 struct Input {
   std::string bytes;
@@ -155,21 +194,21 @@ class Reader {
   }
 
  private:
-  // A text of the file as its bytes stand, noting what they tell of the file's encoding.
-  std::string Text(const char* text) {
-    if (text == nullptr) return "";
-    utf8_ = utf8_ && IsUtf8(text);
-    ascii_ = ascii_ && IsAscii(text);
-    return text;
-  }
+  // A text of the file as its bytes stand.
+  static std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
-  // The names and text cells, which the program shows, as UTF-8. A file with text that is not
-  // UTF-8 is Windows-1250; so is one of an old .dta format whose text is all ASCII, since its
-  // format holds a single-byte code page.
+  // The names and text cells, which the program shows, as UTF-8. The encoding is judged by the
+  // texts that a rewrite writes back, so that the file it gives reads as this one did. A file
+  // with text that is not UTF-8 is Windows-1250; so is one of an old .dta format whose text is
+  // all ASCII, since its format holds a single-byte code page.
   Status DecodeShownText() {
-    source_->singleByte = !utf8_ || (ascii_ && source_->kind == StatsKind::Dta &&
-                                     source_->info.version <= kLastSingleByteDta);
-    if (utf8_) return std::nullopt;
+    DropUnwritten(*source_);
+    const std::vector<std::string_view> texts = WrittenTexts(*source_, names_);
+    const bool utf8 = std::all_of(texts.begin(), texts.end(), IsUtf8);
+    const bool ascii = std::all_of(texts.begin(), texts.end(), IsAscii);
+    source_->singleByte = !utf8 || (ascii && source_->kind == StatsKind::Dta &&
+                                    source_->info.version <= kLastSingleByteDta);
+    if (utf8) return std::nullopt;
     for (std::vector<std::string>* texts : {&names_, &source_->texts}) {
       for (std::string& text : *texts) {
         std::optional<std::string> decoded = Windows1250ToUtf8(text);
@@ -237,8 +276,6 @@ class Reader {
   std::vector<std::string> names_;
   Cells cells_;
   std::optional<Failure> failure_;
-  bool utf8_ = true;
-  bool ascii_ = true;
 };
 
 Failure ParseFailure(StatsKind kind, readstat_error_t error) {
@@ -285,9 +322,15 @@ const StatsValue* StatsSource::MissingCode(CellPlace place) const {
 
 Outcome<Loaded> LoadStatsFile(StatsKind kind, int fd, std::uint64_t length) {
   if (length > kMaxFileLength) return TooMuchData();
-  Input input;
-  input.bytes.resize(static_cast<std::size_t>(length));
-  if (Status failed = ReadExactly(fd, input.bytes.data(), input.bytes.size(), 0)) return *failed;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  if (Status failed = ReadExactly(fd, bytes.data(), bytes.size(), 0)) return *failed;
+  return LoadStatsBytes(kind, std::move(bytes));
+}
+
+Outcome<Loaded> LoadStatsBytes(StatsKind kind, std::string bytes) {
+  if (bytes.size() > kMaxFileLength) return TooMuchData();
+  const std::uint64_t length = bytes.size();
+  Input input{std::move(bytes)};
   Reader reader(kind, length);
   readstat_parser_t* parser = readstat_parser_init();
   // No conversion: the reader decides the encoding, and a rewrite keeps the bytes.

@@ -271,6 +271,36 @@ TEST(StatsSingleByteSav, ARewriteThatWouldNotReadAgainIsRefused) {
   StaCloseFile(file);
 }
 
+// The cells' texts of a data file, by variable and case.
+std::vector<std::optional<std::string>> TextsOf(const std::string& path) {
+  std::vector<std::optional<std::string>> texts;
+  const StaHandle file = StaOpenFile(path.c_str());
+  EXPECT_NE(file, 0) << StaLastError();
+  for (std::int16_t var = 1; var <= StaGetNVars(file); ++var) {
+    for (std::int32_t k = 1; k <= StaGetNCases(file); ++k)
+      texts.push_back(StaGetText(file, var, k));
+  }
+  StaCloseFile(file);
+  return texts;
+}
+
+// The file names value labels it does not hold, in bytes that are not UTF-8, and has UTF-8
+// texts: a rewrite cannot write those labels back, so they must not make the texts read as
+// Windows-1250 once and as UTF-8 after the rewrite.
+TEST(StatsTextEncoding, ARewriteReadsAsTheFileDid) {
+  TempFolder folder;
+  const std::string seed = testing::ReadBytes(
+      MERESSZIM_FIXTURES_DIR "/../../fuzz/corpus/stats_reader/dangling-label-set.dta");
+  const std::string path = folder.File("design.dta");
+  testing::WriteBytes(path, seed.substr(1));  // the seed's first byte chooses the format
+  const auto before = TextsOf(path);
+  EXPECT_THAT(before, ::testing::Contains(std::optional<std::string>("első próba")));
+  AddResults(path);
+  auto after = TextsOf(path);
+  after.resize(before.size());  // without EREDMENY
+  EXPECT_EQ(after, before);
+}
+
 struct DeclaredCases {
   const char* file;
   std::size_t countAt;  // where the file's case count stands
