@@ -79,9 +79,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> Origin::FirstTextCell() con
   const std::vector<CellPlace>& texts = source_->TextCells();
   for (std::size_t k = 0; k < rowMap_.size(); ++k) {
     const std::int32_t row = rowMap_[k];
-    auto at =
-        std::lower_bound(texts.begin(), texts.end(), row,
-                         [](const CellPlace& place, std::int32_t r) { return place.row < r; });
+    // The row's first place: columns count from 0.
+    auto at = std::lower_bound(texts.begin(), texts.end(), CellPlace{row, 0});
     std::optional<std::int32_t> firstVar;
     for (; at != texts.end() && at->row == row; ++at) {
       if (Changed(*at)) continue;
@@ -98,11 +97,7 @@ std::optional<std::string> Origin::Text(std::int32_t var, std::int32_t caseNo) c
   const CellPlace place{Row(caseNo), Column(var)};
   if (place.row == kNew || place.column == kNew || Changed(place)) return std::nullopt;
   const std::vector<CellPlace>& texts = source_->TextCells();
-  const bool isText = std::binary_search(
-      texts.begin(), texts.end(), place, [](const CellPlace& a, const CellPlace& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-      });
-  if (!isText) return std::nullopt;
+  if (!std::binary_search(texts.begin(), texts.end(), place)) return std::nullopt;
   return source_->Text(place);
 }
 

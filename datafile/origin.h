@@ -3,6 +3,7 @@
 // of those cells and names have been changed since: what a rewrite may copy as it stood, so that
 // a rewrite changes only what it means to change.
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,10 +13,12 @@
 
 namespace meresszim::datafile {
 
-// A cell by its 0-based place in the file as read.
+// A cell by its 0-based place in the file as read; ordered by row, then column within a row.
 struct CellPlace {
   std::int32_t row = 0;
   std::int32_t column = 0;
+
+  friend auto operator<=>(const CellPlace&, const CellPlace&) = default;
 };
 
 // What a format keeps of a file as read, for its rewrite.

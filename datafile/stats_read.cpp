@@ -301,22 +301,13 @@ Failure ParseFailure(StatsKind kind, readstat_error_t error) {
 }  // namespace
 
 std::string StatsSource::Text(CellPlace place) const {
-  const auto at = std::lower_bound(textCells.begin(), textCells.end(), place,
-                                   [](const CellPlace& a, const CellPlace& b) {
-                                     return a.row != b.row ? a.row < b.row : a.column < b.column;
-                                   });
+  const auto at = std::lower_bound(textCells.begin(), textCells.end(), place);
   return texts[static_cast<std::size_t>(at - textCells.begin())];
 }
 
 const StatsValue* StatsSource::MissingCode(CellPlace place) const {
-  const auto at = std::lower_bound(missingCells.begin(), missingCells.end(), place,
-                                   [](const StatsMissingCell& cell, const CellPlace& p) {
-                                     return cell.place.row != p.row ? cell.place.row < p.row
-                                                                    : cell.place.column < p.column;
-                                   });
-  if (at == missingCells.end() || at->place.row != place.row || at->place.column != place.column) {
-    return nullptr;
-  }
+  const auto at = std::ranges::lower_bound(missingCells, place, {}, &StatsMissingCell::place);
+  if (at == missingCells.end() || at->place != place) return nullptr;
   return &at->code;
 }
 

@@ -135,10 +135,7 @@ std::vector<PartEdit> WorkbookRead::Edits(std::string sheetXml) const {
 }
 
 std::string XlsxSource::Text(CellPlace place) const {
-  const auto at = std::lower_bound(textCells_.begin(), textCells_.end(), place,
-                                   [](const CellPlace& a, const CellPlace& b) {
-                                     return a.row != b.row ? a.row < b.row : a.column < b.column;
-                                   });
+  const auto at = std::lower_bound(textCells_.begin(), textCells_.end(), place);
   return texts_[static_cast<std::size_t>(at - textCells_.begin())];
 }
 
