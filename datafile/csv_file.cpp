@@ -12,10 +12,7 @@ namespace {
 constexpr std::uint64_t kMaxTextLength = std::uint64_t{1} << 31;
 
 DiskState Written(std::int32_t cases, std::uint64_t length, bool appendable) {
-  DiskState disk;
-  disk.stored = cases;
-  disk.cases = cases;
-  disk.length = length;
+  DiskState disk = DiskState::Whole(cases, length);
   disk.appendable = appendable;
   return disk;
 }

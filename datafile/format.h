@@ -22,6 +22,12 @@ struct DiskState {
   std::uint64_t sequence = 0;  // .sta: the current commit slot,
   std::size_t slot = 0;        //       its index
   std::uint64_t sum = 0;       //       and the sum of the stored cells
+
+  // A file just read or written whole that holds `cases` cases in `length` bytes, and is
+  // replaced whole for every change.
+  static DiskState Whole(std::int32_t cases, std::uint64_t length) {
+    return {.stored = cases, .cases = cases, .length = length, .appendable = false};
+  }
 };
 
 struct Loaded {

@@ -37,12 +37,8 @@ class StatsFileFormat final : public Format {
     Outcome<std::string> bytes = StatsFileBytes(kind_, table, origin);
     if (!bytes.ok()) return bytes.failure();
     if (Status unreadable = ReadsBack(kind_, bytes.value())) return *unreadable;
-    DiskState disk;
-    disk.stored = table.cases();
-    disk.cases = table.cases();
-    disk.length = bytes.value().size();
-    disk.appendable = false;
-    return Encoded{std::move(bytes.value()), disk};
+    const std::uint64_t length = bytes.value().size();
+    return Encoded{std::move(bytes.value()), DiskState::Whole(table.cases(), length)};
   }
 
   // Never asked for: the disk state of these files says they cannot be appended to.

@@ -185,12 +185,8 @@ class Reader {
     const auto vars = static_cast<std::int32_t>(names_.size());
     const std::int32_t cases = vars > 0 ? static_cast<std::int32_t>(cells_.size() / vars) : 0;
     Origin origin(source_, vars, cases);
-    DiskState disk;
-    disk.stored = cases;
-    disk.cases = cases;
-    disk.length = length;
-    disk.appendable = false;
-    return Loaded{Table(std::move(names_), cases, std::move(cells_)), disk, std::move(origin)};
+    return Loaded{Table(std::move(names_), cases, std::move(cells_)),
+                  DiskState::Whole(cases, length), std::move(origin)};
   }
 
  private:

@@ -200,15 +200,6 @@ Content ContentOf(const XlsxSheet& sheet, Extent extent) {
   return content;
 }
 
-DiskState Written(std::int32_t cases, std::uint64_t length) {
-  DiskState disk;
-  disk.stored = cases;
-  disk.cases = cases;
-  disk.length = length;
-  disk.appendable = false;
-  return disk;
-}
-
 // Whether a cell can hold `text`: UTF-8 without the control characters XML has no place for,
 // and not longer than a cell's text may be.
 bool CellHolds(std::string_view text) {
@@ -279,7 +270,7 @@ class XlsxFileFormat final : public Format {
     auto source = std::make_shared<const XlsxSource>(workbook, std::move(content.textCells),
                                                      std::move(content.texts));
     return Loaded{Table(std::move(content.names), cases, std::move(content.cells)),
-                  Written(cases, length), Origin(source, vars, cases)};
+                  DiskState::Whole(cases, length), Origin(source, vars, cases)};
   }
 
   Origin Fresh() const override { return Origin(); }
@@ -311,7 +302,7 @@ class XlsxFileFormat final : public Format {
     if (!bytes.ok()) return bytes.failure();
     const std::uint64_t length = bytes.value().size();
     if (length > kMaxPackageSize) return Unreadable();
-    return Encoded{std::move(bytes.value()), Written(table.cases(), length)};
+    return Encoded{std::move(bytes.value()), DiskState::Whole(table.cases(), length)};
   }
 
   Outcome<DiskState> AppendCases(int, const Table&, const Origin&, const DiskState&,
