@@ -1,7 +1,7 @@
 #pragma once
 // The uniform random source of the simulation. Every draw is preceded by a re-seed from the
 // clock; the clock reading is mixed into the generator's state, so draws still differ when the
-// clock has not advanced.
+// clock has not advanced. A run that anyone repeats (series --seed) draws from a seed instead.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +29,18 @@ class ClockSeededRandom final : public RandomSource {
  private:
   ClockReading clock_;
   std::uint64_t state_ = 0;
+};
+
+// The same generator started from a seed and left on its course: re-seeds take in nothing, so
+// the same seed gives the same draws on every machine and at every speed.
+class SeededRandom final : public RandomSource {
+ public:
+  explicit SeededRandom(std::uint64_t seed);
+  void Reseed() override {}
+  float NextUniform() override;
+
+ private:
+  std::uint64_t state_;
 };
 
 }  // namespace meresszim
