@@ -45,18 +45,25 @@ std::optional<int> ReadCommandOptions(const Arguments& args, std::vector<std::st
   return 0;
 }
 
+Result<long long> WholeNumber(std::string_view name, const std::string& text, long long min,
+                              long long max) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < min || value > max) {
+    return Error{"A " + std::string(name) + " értéke " + std::to_string(min) + " és " +
+                 std::to_string(max) + " közötti egész szám legyen: " + text};
+  }
+  return value;
+}
+
 Result<std::optional<long long>> WholeOption(const OptionSet& options, std::string_view name,
                                              long long min, long long max) {
   const auto text = options.Value(name);
   if (!text) return std::optional<long long>{};
-  long long value = 0;
-  const char* end = text->data() + text->size();
-  const auto [stop, error] = std::from_chars(text->data(), end, value);
-  if (text->empty() || error != std::errc() || stop != end || value < min || value > max) {
-    return Error{"A " + std::string(name) + " értéke " + std::to_string(min) + " és " +
-                 std::to_string(max) + " közötti egész szám legyen: " + *text};
-  }
-  return std::optional<long long>(value);
+  auto value = WholeNumber(name, *text, min, max);
+  if (!value) return Error{value.error()};
+  return std::optional<long long>(value.value());
 }
 
 }  // namespace meresszim

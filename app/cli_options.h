@@ -32,6 +32,13 @@ std::optional<int> ReadCommandOptions(const Arguments& args, std::vector<std::st
                                       const char* usage, std::ostream& out, std::ostream& err,
                                       OptionSet& options);
 
+// The largest seed that --seed takes (variant, series); 0 is the smallest.
+constexpr long long kMaxSeed = 9223372036854775807LL;
+
+// `text`, the value given with the option `name`, as a whole number checked against [min, max].
+Result<long long> WholeNumber(std::string_view name, const std::string& text, long long min,
+                              long long max);
+
 // The whole number given with the option `name`, checked against [min, max]; nothing when the
 // option is not given.
 Result<std::optional<long long>> WholeOption(const OptionSet& options, std::string_view name,

@@ -1,11 +1,13 @@
-// meresszim series [--definition FILE] [--first-column K] FILE: the range check and the series
-// run of a design file, as series mode does them, without a window.
+// meresszim series [--definition FILE] [--first-column K] [--seed N] FILE: the range check and
+// the series run of a design file, as series mode does them, without a window.
 
 #include <charconv>
+#include <memory>
 #include <ostream>
 
 #include "app/cli_experiment.h"
 #include "app/cli_locale.h"
+#include "app/cli_options.h"
 #include "app/command_line.h"
 #include "datafile/sta.h"
 #include "series/design_check.h"
@@ -15,19 +17,22 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim series [--definition FÁJL] [--first-column K] FÁJL\n"
+    "Használat: meresszim series [--definition FÁJL] [--first-column K] [--seed N] FÁJL\n"
     "Minden esetre egy szimulált mérés a FÁJL tervfájl (.sta vagy .csv) faktorértékeivel; az\n"
     "eredmények egy új, EREDMENY nevű változóba kerülnek az utolsó változó után. A faktorok\n"
     "értékeit előbb a program ellenőrzi; hiba esetén a fájl nem változik.\n"
     "--first-column K: az első faktort tartalmazó változó sorszáma (1-től); a faktorok az\n"
     "egymás utáni változókban vannak. Elhagyható, ha a fájlban pontosan annyi változó van,\n"
     "ahány faktora a kísérletnek.\n"
-    "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
+    "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n"
+    "--seed N: a mérési hibák véletlenszám-magja (0 és 9223372036854775807 között) az óra\n"
+    "helyett; ugyanaz a mag ugyanazzal a tervfájllal és kísérlettel ugyanazt az EREDMENY-t adja.\n";
 
 struct SeriesRequest {
   std::optional<std::string> definitionPath;
   std::optional<int> firstColumn;  // the variable number of the first factor, from 1
   std::string designPath;
+  std::optional<std::uint64_t> seed;  // the noise's seed; nothing: the clock
   bool help = false;
 };
 
@@ -63,6 +68,12 @@ Result<SeriesRequest> ParseArguments(const Arguments& args) {
       if (!request.firstColumn || *request.firstColumn < 1) {
         return Error{"A --first-column értéke 1-nél nem kisebb egész szám legyen: " + text.value()};
       }
+    } else if (arg == "--seed") {
+      auto text = OptionValue(args, i, "a mag");
+      if (!text) return Error{text.error()};
+      const auto seed = WholeNumber(arg, text.value(), 0, kMaxSeed);
+      if (!seed) return Error{seed.error()};
+      request.seed = static_cast<std::uint64_t>(seed.value());
     } else if (arg.rfind("--", 0) == 0) {
       return Error{"Ismeretlen kapcsoló: " + arg};
     } else {
@@ -73,6 +84,12 @@ Result<SeriesRequest> ParseArguments(const Arguments& args) {
   if (files.size() != 1) return Error{"Egy tervfájl nevét kell megadni."};
   request.designPath = files.front();
   return request;
+}
+
+// The noise of a run: from the seed when one is given, so that anyone can repeat it.
+std::unique_ptr<RandomSource> NoiseSource(const std::optional<std::uint64_t>& seed) {
+  if (seed) return std::make_unique<SeededRandom>(*seed);
+  return std::make_unique<ClockSeededRandom>();
 }
 
 // Checks and runs the open design file, closing it on every path; returns the exit status.
@@ -87,8 +104,8 @@ int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& 
     StaCloseFile(file);
     return FailCommand(err, "Hibás adat: " + DescribeBadValue(*bad), kExitBadInput);
   }
-  ClockSeededRandom random;
-  const SeriesOutcome outcome = RunSeries(file, model, random, columns.value());
+  const auto random = NoiseSource(request.seed);
+  const SeriesOutcome outcome = RunSeries(file, model, *random, columns.value());
   if (outcome.failure) {
     // A file the format cannot hold as the run would leave it is bad input; nothing was written.
     const bool notSaved = outcome.failure->kind == SeriesFailure::Kind::NotSaved;

@@ -32,7 +32,6 @@ constexpr const char* kUsage =
     "N + k - 1), és az oktató táblázata a KI-kulcs.csv fájlba, a számformátum beállítása\n"
     "szerint: tizedesvesszőnél pontosvesszővel tagolva, különben vesszővel és tizedesponttal.\n";
 
-constexpr long long kMaxSeed = 9223372036854775807LL;
 constexpr long long kMaxCount = 99;
 
 struct VariantRequest {

@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::array kCommands = {
     Command{"measure", "measure [--definition FÁJL] [ÉRTÉK...]", RunMeasureCommand},
-    Command{"series", "series [--definition FÁJL] [--first-column K] FÁJL", RunSeriesCommand},
+    Command{"series", "series [--definition FÁJL] [--first-column K] [--seed N] FÁJL",
+            RunSeriesCommand},
     Command{"convert", "convert BE KI", RunConvertCommand},
     Command{"show", "show FÁJL", RunShowCommand},
     Command{"key", "key [--definition FÁJL]", RunKeyCommand},

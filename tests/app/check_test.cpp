@@ -23,6 +23,10 @@ using testing::WriteDataFile;
 
 const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
 
+// The spread check calls about one honest file in 500 suspicious, by design: the runs here are
+// seeded, with seeds whose honest files pass, so that every run gives the same file.
+constexpr const char* kHonestSeed = "2026";
+
 // 60 cases spread over the box of the built-in experiment, which series then measures.
 DataTable Design() {
   DataTable table{{"A", "B", "C"}, {}};
@@ -36,7 +40,7 @@ class CheckCommand : public ::testing::TestWithParam<std::string> {
   std::string Measured(const std::string& definition) {
     const std::string path = (folder_ / ("data" + GetParam())).string();
     WriteDataFile(path, Design());
-    Arguments series = {"series", path};
+    Arguments series = {"series", "--seed", kHonestSeed, path};
     if (!definition.empty()) series.insert(series.end(), {"--definition", definition});
     const auto run = RunCommand(series);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -59,11 +63,8 @@ class CheckCommand : public ::testing::TestWithParam<std::string> {
   testing::TempFolder folder_;
 };
 
-// The spread check calls about one honest file in 500 suspicious, by design; so a second file
-// is measured after such an alarm. Two alarms in a row come once in some 250,000 runs.
 TEST_P(CheckCommand, PassesWhatSeriesWroteUnderANoisyExperiment) {
-  auto run = Check(Measured(""), "");
-  if (run.out.find("eloszlása gyanús") != std::string::npos) run = Check(Measured(""), "");
+  const auto run = Check(Measured(""), "");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_THAT(run.out, HasSubstr("Esetek száma: 60\nLehetetlen eset: nincs\n"));
   EXPECT_THAT(run.out, HasSubstr("A hibák átlaga σ egységben: "));
@@ -154,7 +155,8 @@ TEST_P(CheckCommand, AllowsForTheRoundingOfFewDigits) {
   const auto run = Check(path, "");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_THAT(run.out, HasSubstr("Lehetetlen eset: nincs\n"));
-  EXPECT_THAT(run.out, ::testing::ContainsRegex("szórása σ egységben: [0-9.]+, a kerekítés miatt ±"));
+  EXPECT_THAT(run.out,
+              ::testing::ContainsRegex("szórása σ egységben: [0-9.]+, a kerekítés miatt ±"));
 }
 
 TEST(CheckCommand, NamesATextInAFactorColumnAsText) {
@@ -187,25 +189,19 @@ TEST_P(CheckImpossibleTest, NamesWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Reasons, CheckImpossibleTest,
     ::testing::Values(ImpossibleCase{"FactorOutOfRange", {13, 500, 42, 0.0013}, "X2 a tartományán"},
-                      ImpossibleCase{"FactorBlank",
-                                     {13, testing::kBlank, 42, 0.0013},
-                                     "X2 értéke hiányzik"},
+                      ImpossibleCase{
+                          "FactorBlank", {13, testing::kBlank, 42, 0.0013}, "X2 értéke hiányzik"},
                       ImpossibleCase{"Blank", {13, 250, 42, testing::kBlank}, "az érték hiányzik"},
                       ImpossibleCase{"Zero", {13, 250, 42, 0}, "érték 0, ilyen értéket"},
                       ImpossibleCase{"FarBeyondTheError", {13, 250, 42, 0.1}, "érték 0.1, a hiba"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Two honest cases, measured again after a false alarm on the spread, as above.
 TEST(CheckCommand, ReadsTheFactorsFromTheFirstColumnGiven) {
   testing::TempFolder folder;
   const std::string path = (folder / "f.sta").string();
-  const auto measureAndCheck = [&] {
-    WriteDataFile(path, {{"Sor", "A", "B", "C"}, {{1, 13, 250, 42}, {2, 120, 350, 50}}});
-    EXPECT_EQ(RunCommand({"series", "--first-column", "2", path}).status, 0);
-    return RunCommand({"check", path, "--first-column", "2"});
-  };
-  auto run = measureAndCheck();
-  if (run.out.find("eloszlása gyanús") != std::string::npos) run = measureAndCheck();
+  WriteDataFile(path, {{"Sor", "A", "B", "C"}, {{1, 13, 250, 42}, {2, 120, 350, 50}}});
+  EXPECT_EQ(RunCommand({"series", "--first-column", "2", "--seed", kHonestSeed, path}).status, 0);
+  const auto run = RunCommand({"check", path, "--first-column", "2"});
   EXPECT_EQ(RunCommand({"check", path}).status, 2);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_THAT(run.out, HasSubstr("Esetek száma: 2\n"));

@@ -124,6 +124,19 @@ const Refusal kRefusals[] = {
      "2. eset",
      kExitFailure},
     {"an unknown option", {{"A", "B", "C"}, {{13, 250, 42}}}, {"--fast"}, "--fast"},
+    {"a seed that is no number",
+     {{"A", "B", "C"}, {{13, 250, 42}}},
+     {"--seed", "nyár"},
+     "A --seed értéke 0 és 9223372036854775807 közötti egész szám legyen: nyár"},
+    {"a negative seed", {{"A", "B", "C"}, {{13, 250, 42}}}, {"--seed", "-1"}, "--seed értéke"},
+    {"a seed beyond the largest",
+     {{"A", "B", "C"}, {{13, 250, 42}}},
+     {"--seed", "9223372036854775808"},
+     "--seed értéke"},
+    {"a seed with a fraction",
+     {{"A", "B", "C"}, {{13, 250, 42}}},
+     {"--seed", "7.5"},
+     "--seed értéke"},
 };
 
 TEST_P(SeriesCommand, RefusesWithAReasonAndLeavesTheFileAsItWas) {
@@ -168,6 +181,32 @@ TEST_P(SeriesCommand, AFailedWriteEndsWithStatus1AndLeavesTheFileAsItWas) {
   EXPECT_EQ(Bytes(path), before);
 }
 
+// A run that anyone repeats: the same seed writes the same bytes; another seed, and the clock
+// without a seed, give other measurements in every case.
+TEST_P(SeriesCommand, ASeedRepeatsTheRunByteForByte) {
+  struct Written {
+    std::string bytes;
+    std::vector<double> results;
+  };
+  const auto run = [this](Arguments options) {
+    const std::string path =
+        Design({{"A", "B", "C"}, {{13, 250, 42}, {240, 490, 100}, {120, 350, 50}}});
+    options.push_back(path);
+    const CommandRun series = Series(options);
+    EXPECT_EQ(series.status, 0) << series.err;
+    EXPECT_EQ(series.out, "3 eset szimulálva.\n");
+    Written written{Bytes(path), {}};
+    for (const auto& values : ReadDataFile(path).cases) written.results.push_back(values.back());
+    return written;
+  };
+  const Written seeded = run({"--seed", "2026"});
+  EXPECT_EQ(run({"--seed", "2026"}).bytes, seeded.bytes);
+  for (const Written& other : {run({"--seed", "2027"}), run({})}) {
+    ASSERT_EQ(other.results.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NE(other.results[k], seeded.results[k]) << k + 1;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SeriesCommand, ::testing::Values(".sta", ".csv"),
                          [](const auto& info) { return info.param.substr(1); });
 
@@ -185,6 +224,7 @@ TEST(SeriesCommandLine, ExplainsItself) {
   const CommandRun run = Series({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(run.out, HasSubstr("--first-column K"));
+  EXPECT_THAT(run.out, HasSubstr("--seed N"));
 }
 
 }  // namespace
