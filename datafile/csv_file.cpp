@@ -11,18 +11,46 @@ namespace {
 // Text beyond this is more than the cells one open file may hold could need.
 constexpr std::uint64_t kMaxTextLength = std::uint64_t{1} << 31;
 
-DiskState Written(std::int32_t cases, std::uint64_t length, bool appendable) {
-  DiskState disk = DiskState::Whole(cases, length);
-  disk.appendable = appendable;
-  return disk;
-}
-
 // The source of a .csv file's origin; a file that was not read as .csv gets the dialect of new
 // files.
 const CsvSource& SourceOf(const Origin& origin) {
   if (const auto* source = dynamic_cast<const CsvSource*>(origin.source())) return *source;
   static const CsvSource fallback(CsvDialect{});
   return fallback;
+}
+
+// A file of `cases` cases in `length` bytes behind which rows can be appended.
+DiskState Appending(std::int32_t cases, std::uint64_t length);
+
+// Logging appends the rows of the new cases behind the file's last line.
+class CsvAppender final : public Appender {
+ public:
+  Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin& origin,
+                                 const DiskState& disk, bool closing) const override {
+    const std::int32_t last = closing ? table.cases() : table.LastFilledCase(disk.stored);
+    Outcome<std::string> appended =
+        CsvAppendedRows(table, origin, SourceOf(origin), disk.stored + 1, last);
+    if (!appended.ok()) return appended.failure();
+    const std::string& rows = appended.value();
+    if (rows.empty()) return disk;
+    Status failed = WriteExactly(fd, rows, disk.length);
+    if (!failed) failed = SyncData(fd);
+    if (failed) {
+      // Leave no partial row behind; if even this fails, the next write replaces the file.
+      Io().Truncate(fd, static_cast<off_t>(disk.length));
+      return *failed;
+    }
+    return Appending(last, disk.length + rows.size());
+  }
+
+  bool WritesAtClose(const Table& table, const DiskState& disk) const override {
+    return disk.stored < table.cases();
+  }
+};
+
+DiskState Appending(std::int32_t cases, std::uint64_t length) {
+  static const auto appender = std::make_shared<const CsvAppender>();
+  return {cases, length, appender};
 }
 
 class CsvFileFormat final : public Format {
@@ -39,7 +67,8 @@ class CsvFileFormat final : public Format {
     const bool appendable = csv.source->dialect().finalLineEnd || vars >= 2;
     Origin origin(csv.source, vars, csv.cases);
     return Loaded{Table(std::move(csv.names), csv.cases, std::move(csv.cells)),
-                  Written(csv.cases, length, appendable), std::move(origin)};
+                  appendable ? Appending(csv.cases, length) : DiskState::Whole(csv.cases, length),
+                  std::move(origin)};
   }
 
   Origin Fresh() const override {
@@ -67,29 +96,7 @@ class CsvFileFormat final : public Format {
     Outcome<std::string> text = CsvFileText(table, origin, SourceOf(origin), last);
     if (!text.ok()) return text.failure();
     const std::uint64_t length = text.value().size();
-    return Encoded{std::move(text.value()), Written(last, length, true)};
-  }
-
-  Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin& origin,
-                                 const DiskState& disk, bool closing) const override {
-    const std::int32_t last = closing ? table.cases() : table.LastFilledCase(disk.stored);
-    Outcome<std::string> appended =
-        CsvAppendedRows(table, origin, SourceOf(origin), disk.stored + 1, last);
-    if (!appended.ok()) return appended.failure();
-    const std::string& rows = appended.value();
-    if (rows.empty()) return disk;
-    Status failed = WriteExactly(fd, rows, disk.length);
-    if (!failed) failed = SyncData(fd);
-    if (failed) {
-      // Leave no partial row behind; if even this fails, the next write replaces the file.
-      Io().Truncate(fd, static_cast<off_t>(disk.length));
-      return *failed;
-    }
-    return Written(last, disk.length + rows.size(), true);
-  }
-
-  bool WritesAtClose(const Table& table, const DiskState& disk) const override {
-    return disk.stored < table.cases();
+    return Encoded{std::move(text.value()), Appending(last, length)};
   }
 };
 

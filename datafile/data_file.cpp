@@ -130,14 +130,14 @@ void DataFile::Note(Pending change) {
 }
 
 Status DataFile::Commit(bool closing) {
-  if (pending_ == Pending::None && !(closing && format_.WritesAtClose(table_, disk_))) {
-    return std::nullopt;
-  }
+  const bool closingWrites =
+      closing && disk_.appender && disk_.appender->WritesAtClose(table_, disk_);
+  if (pending_ == Pending::None && !closingWrites) return std::nullopt;
   if (readOnly_) return IoFailure("A fájl írása", EACCES);
   // Our own lock keeps other openers of ours away; a spreadsheet that opened the file since
   // would write its older table over ours when the user saves there.
   if (Status owned = RefuseIfOpenInSpreadsheet(path_)) return owned;
-  if (pending_ == Pending::Whole || !disk_.appendable) return Replace(closing);
+  if (pending_ == Pending::Whole || !disk_.appender) return Replace(closing);
   return Append(closing);
 }
 
@@ -153,7 +153,8 @@ Status DataFile::Replace(bool closing) {
 }
 
 Status DataFile::Append(bool closing) {
-  Outcome<DiskState> appended = format_.AppendCases(fd_.get(), table_, origin_, disk_, closing);
+  Outcome<DiskState> appended =
+      disk_.appender->AppendCases(fd_.get(), table_, origin_, disk_, closing);
   if (!appended.ok()) {
     // What lies behind the stored cases is unknown now: the next write replaces the file.
     pending_ = Pending::Whole;

@@ -1,8 +1,10 @@
 #pragma once
-// The file formats behind one interface: reading a whole file, writing a whole file, and
-// writing in place the cases added behind the stored ones (the logging of the result file).
+// The file formats behind one interface: reading a whole file and writing a whole file; the
+// formats that can also write in place the cases added behind the stored ones (the logging of the
+// result file) hand an Appender to the open file with its disk state.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,21 +15,33 @@
 
 namespace meresszim::datafile {
 
+class Appender;
+
 // What the file on disk holds, as far as the open handle knows.
 struct DiskState {
-  std::int32_t stored = 0;     // cases 1..stored are on disk as they are in memory
-  std::int32_t cases = 0;      // .sta: the case count of the current commit slot
-  std::uint64_t length = 0;    // the file's length in bytes
-  bool appendable = true;      // whether cases may be written in place behind the stored ones
-  std::uint64_t sequence = 0;  // .sta: the current commit slot,
-  std::size_t slot = 0;        //       its index
-  std::uint64_t sum = 0;       //       and the sum of the stored cells
+  std::int32_t stored = 0;   // cases 1..stored are on disk as they are in memory
+  std::uint64_t length = 0;  // the file's length in bytes
+  // Writes cases in place behind the stored ones; none when every change replaces the whole file.
+  std::shared_ptr<const Appender> appender;
 
   // A file just read or written whole that holds `cases` cases in `length` bytes, and is
   // replaced whole for every change.
-  static DiskState Whole(std::int32_t cases, std::uint64_t length) {
-    return {.stored = cases, .cases = cases, .length = length, .appendable = false};
-  }
+  static DiskState Whole(std::int32_t cases, std::uint64_t length) { return {cases, length, {}}; }
+};
+
+// The logging of a result file in the formats that can write in place the cases added behind the
+// stored ones (.sta, .csv). One is made for each state of the disk, and keeps what its format
+// needs to know of that state besides DiskState.
+class Appender {
+ public:
+  virtual ~Appender() = default;
+  // Writes in place, and syncs, the cases after disk.stored, `disk` being the state this appender
+  // came with; valid when every change since `disk` was written lies in those cases. A crash in
+  // the middle leaves the file as `disk` describes it (.sta) or with a partial last line (.csv).
+  virtual Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin& origin,
+                                         const DiskState& disk, bool closing) const = 0;
+  // Whether closing has to write although nothing changed since `disk`.
+  virtual bool WritesAtClose(const Table&, const DiskState&) const { return false; }
 };
 
 struct Loaded {
@@ -58,13 +72,6 @@ class Format {
   // its trailing blank cases, so that logging can append behind the filled ones. Fails when the
   // format cannot write a name.
   virtual Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool closing) const = 0;
-  // Writes in place, and syncs, the cases after disk.stored; valid when every change since `disk`
-  // was written lies in those cases and disk.appendable. A crash in the middle leaves the file as
-  // `disk` describes it (.sta) or with a partial last line (.csv).
-  virtual Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin& origin,
-                                         const DiskState& disk, bool closing) const = 0;
-  // Whether closing has to write although nothing changed since `disk`.
-  virtual bool WritesAtClose(const Table& table, const DiskState& disk) const = 0;
 };
 
 // .csv, .xlsx, .sav or .dta for a path ending so (in any case), our binary .sta format for any

@@ -77,17 +77,6 @@ std::optional<Slot> DecodeSlot(Bytes bytes) {
               Get<std::uint64_t>(bytes, layout::kSlotSum)};
 }
 
-DiskState DiskStateOf(const Slot& slot, std::size_t index, std::uint64_t length) {
-  DiskState disk;
-  disk.stored = static_cast<std::int32_t>(slot.stored);
-  disk.cases = static_cast<std::int32_t>(slot.cases);
-  disk.length = length;
-  disk.sequence = slot.sequence;
-  disk.slot = index;
-  disk.sum = slot.sum;
-  return disk;
-}
-
 std::uint32_t HeaderCrc(Bytes fixed, Bytes names) {
   return Crc32(names, Crc32(fixed.first(layout::kHeaderCrcOffset)));
 }
@@ -194,6 +183,46 @@ Status RefuseLongNames(const Table& table) {
       names + ". Ezért a fájl nem készült el.");
 }
 
+// The state of a file whose current commit slot is `slot`, the `index`th.
+DiskState DiskStateOf(const Slot& slot, std::size_t index, std::uint64_t length);
+
+// Logging writes the new cases behind the committed ones, then the slot that was not current.
+class StaAppender final : public Appender {
+ public:
+  StaAppender(const Slot& slot, std::size_t index) : slot_(slot), index_(index) {}
+
+  Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin&, const DiskState& disk,
+                                 bool) const override {
+    const std::int32_t vars = table.vars();
+    const std::int32_t first = disk.stored + 1;
+    const auto cells = table.Cases(first, table.cases());
+    if (!cells.empty()) {
+      if (Status failed = WriteExactly(fd, CellBytes(cells), CaseOffset(vars, first)))
+        return *failed;
+      if (Status failed = SyncData(fd)) return *failed;
+    }
+    const std::int32_t stored = table.LastFilledCase(disk.stored);
+    const Slot slot{slot_.sequence + 1, static_cast<std::uint32_t>(table.cases()),
+                    static_cast<std::uint32_t>(stored),
+                    slot_.sum + ScanCells(table.Cases(first, stored)).sum};
+    const std::size_t index = 1 - index_;
+    if (Status failed = WriteExactly(fd, EncodeSlot(slot), layout::kSlotOffsets[index]))
+      return *failed;
+    if (Status failed = SyncData(fd)) return *failed;
+    const std::uint64_t end = CaseOffset(vars, first) + cells.size_bytes();
+    return DiskStateOf(slot, index, std::max(disk.length, end));
+  }
+
+ private:
+  Slot slot_;          // the current commit slot
+  std::size_t index_;  // and which of the two it is
+};
+
+DiskState DiskStateOf(const Slot& slot, std::size_t index, std::uint64_t length) {
+  return {static_cast<std::int32_t>(slot.stored), length,
+          std::make_shared<const StaAppender>(slot, index)};
+}
+
 class StaFileFormat final : public Format {
  public:
   Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
@@ -248,30 +277,6 @@ class StaFileFormat final : public Format {
     bytes.append(allCells);
     return Encoded{std::move(bytes), DiskStateOf(slot, 0, CasesOffset(vars) + allCells.size())};
   }
-
-  Outcome<DiskState> AppendCases(int fd, const Table& table, const Origin&, const DiskState& disk,
-                                 bool) const override {
-    const std::int32_t vars = table.vars();
-    const std::int32_t first = disk.stored + 1;
-    const auto cells = table.Cases(first, table.cases());
-    if (!cells.empty()) {
-      if (Status failed = WriteExactly(fd, CellBytes(cells), CaseOffset(vars, first)))
-        return *failed;
-      if (Status failed = SyncData(fd)) return *failed;
-    }
-    const std::int32_t stored = table.LastFilledCase(disk.stored);
-    const Slot slot{disk.sequence + 1, static_cast<std::uint32_t>(table.cases()),
-                    static_cast<std::uint32_t>(stored),
-                    disk.sum + ScanCells(table.Cases(first, stored)).sum};
-    const std::size_t index = 1 - disk.slot;
-    if (Status failed = WriteExactly(fd, EncodeSlot(slot), layout::kSlotOffsets[index]))
-      return *failed;
-    if (Status failed = SyncData(fd)) return *failed;
-    const std::uint64_t end = CaseOffset(vars, first) + cells.size_bytes();
-    return DiskStateOf(slot, index, std::max(disk.length, end));
-  }
-
-  bool WritesAtClose(const Table&, const DiskState&) const override { return false; }
 };
 
 }  // namespace

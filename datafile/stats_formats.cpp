@@ -41,14 +41,6 @@ class StatsFileFormat final : public Format {
     return Encoded{std::move(bytes.value()), DiskState::Whole(table.cases(), length)};
   }
 
-  // Never asked for: the disk state of these files says they cannot be appended to.
-  Outcome<DiskState> AppendCases(int, const Table&, const Origin&, const DiskState&,
-                                 bool) const override {
-    return BadArgument("Ehhez a fájlhoz nem lehet helyben eseteket fűzni.");
-  }
-
-  bool WritesAtClose(const Table&, const DiskState&) const override { return false; }
-
  private:
   StatsKind kind_;
 };

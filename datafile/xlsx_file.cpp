@@ -304,13 +304,6 @@ class XlsxFileFormat final : public Format {
     if (length > kMaxPackageSize) return Unreadable();
     return Encoded{std::move(bytes.value()), DiskState::Whole(table.cases(), length)};
   }
-
-  Outcome<DiskState> AppendCases(int, const Table&, const Origin&, const DiskState&,
-                                 bool) const override {
-    return BadArgument("Egy .xlsx fájl csak egészében írható újra.");
-  }
-
-  bool WritesAtClose(const Table&, const DiskState&) const override { return false; }
 };
 
 }  // namespace
