@@ -47,6 +47,8 @@ class CsvSource final : public Source {
   const std::vector<CellPlace>& TextCells() const override;
   std::string Text(CellPlace place) const override;
 
+  // The length of the text read; 0 when nothing was read.
+  std::size_t ReadLength() const { return read_ != nullptr ? read_->bytes.size() : 0; }
   // Whether rows read are written as they stand: the file is rewritten in its own dialect.
   bool CopiesRows() const { return read_ != nullptr && read_->dialect == written_; }
   // The separator the file was read with.

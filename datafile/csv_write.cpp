@@ -13,6 +13,17 @@ namespace {
 
 std::string_view LineEnd(const CsvDialect& dialect) { return dialect.crlf ? "\r\n" : "\n"; }
 
+// Room for a number written anew: its shortest exact text, a separator and a sign.
+constexpr std::size_t kNewFieldLength = 26;
+
+// About the length of the file for cases 1..lastCase, so that its text is made without being
+// copied as it grows: the fields read about as long as they were, the new ones as numbers.
+std::size_t ExpectedLength(const Table& table, const Origin& origin, const CsvSource& source,
+                           std::int32_t lastCase) {
+  const auto newVars = static_cast<std::size_t>(std::max(table.vars() - origin.columns(), 0));
+  return source.ReadLength() + static_cast<std::size_t>(lastCase) * newVars * kNewFieldLength;
+}
+
 // Writes fields in the dialect of one file.
 class FieldWriter {
  public:
@@ -229,6 +240,7 @@ Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const
   const CsvDialect& dialect = source.dialect();
   RowWriter rows(table, origin, source);
   std::string text;
+  text.reserve(ExpectedLength(table, origin, source, lastCase));
   if (dialect.byteOrderMark) text += kByteOrderMark;
   const std::optional<std::string_view> headerEnd = rows.Header(text);
   if (!headerEnd) {
