@@ -46,6 +46,7 @@ class SheetEdit {
       : sheet_(sheet), xml_(sheet.xml), table_(table), origin_(origin), copies_(copies) {}
 
   std::string Run() {
+    out_.reserve(ExpectedLength());
     std::uint32_t cursor = 0;
     if (sheet_.dimension) {
       Copy(cursor, sheet_.dimension->first);
@@ -70,6 +71,16 @@ class SheetEdit {
   }
 
  private:
+  // About the length of the sheet, so that its text is not copied as it grows: the markup read,
+  // and a number's cell for each cell written anew.
+  std::size_t ExpectedLength() const {
+    constexpr std::size_t kNewCellLength = 48;
+    const std::size_t cells =
+        static_cast<std::size_t>(table_.vars()) * static_cast<std::size_t>(table_.cases() + 1);
+    const std::size_t read = copies_ ? sheet_.cells.size() : 0;
+    return xml_.size() + (cells > read ? cells - read : 0) * kNewCellLength;
+  }
+
   // Appends the markup from `cursor` up to `to`, and moves the cursor there.
   void Copy(std::uint32_t& cursor, std::uint32_t to) {
     out_.append(xml_, cursor, to - cursor);
@@ -126,7 +137,8 @@ class SheetEdit {
       const XlsxCell* existing =
           at < end && sheet_.cells[at].column == var - 1 ? &sheet_.cells[at] : nullptr;
       std::string cell;
-      Cell(cell, row.row, var, existing != nullptr ? existing->style : std::string_view());
+      Cell(cell, row.row, var,
+           existing != nullptr ? sheet_.styles[existing->style] : std::string_view());
       if (existing != nullptr) {
         Copy(cursor, existing->begin);
         out_ += cell;

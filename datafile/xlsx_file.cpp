@@ -114,7 +114,7 @@ Outcome<WorkbookRead> ReadWorkbook(std::string bytes) {
   if (!shared.ok()) return shared.failure();
   Outcome<std::string> sheetXml = NeededPart(package, read.sheetPath);
   if (!sheetXml.ok()) return sheetXml.failure();
-  Outcome<XlsxSheet> sheet = ParseSheet(std::move(sheetXml.value()), shared.value());
+  Outcome<XlsxSheet> sheet = ParseSheet(std::move(sheetXml.value()), std::move(shared.value()));
   if (!sheet.ok()) return sheet.failure();
   read.sheet = std::move(sheet.value());
   Outcome<std::vector<PartEdit>> recalculation =
@@ -123,7 +123,8 @@ Outcome<WorkbookRead> ReadWorkbook(std::string bytes) {
   read.recalculation = std::move(recalculation.value());
   // A package minizip reads but cannot copy (bytes before it, entries it cannot take raw, a
   // directory that breaks off) is refused now rather than when a series run or a log writes it.
-  Outcome<std::string> copied = RepackZip(read.bytes, read.Edits(read.sheet.xml));
+  // The sheet, which a rewrite writes anew, is tried empty: compressing it here is no test.
+  Outcome<std::string> copied = RepackZip(read.bytes, read.Edits(std::string()));
   if (!copied.ok()) return copied.failure();
   return read;
 }
@@ -136,7 +137,7 @@ std::vector<PartEdit> WorkbookRead::Edits(std::string sheetXml) const {
 
 std::string XlsxSource::Text(CellPlace place) const {
   const auto at = std::lower_bound(textCells_.begin(), textCells_.end(), place);
-  return texts_[static_cast<std::size_t>(at - textCells_.begin())];
+  return read_->sheet.texts[texts_[static_cast<std::size_t>(at - textCells_.begin())]];
 }
 
 namespace {
@@ -174,7 +175,7 @@ struct Content {
   std::vector<std::string> names;
   Cells cells;
   std::vector<CellPlace> textCells;
-  std::vector<std::string> texts;
+  std::vector<std::uint32_t> texts;
 };
 
 Content ContentOf(const XlsxSheet& sheet, Extent extent) {
@@ -188,7 +189,7 @@ Content ContentOf(const XlsxSheet& sheet, Extent extent) {
     const bool text = value.kind == XlsxValue::Kind::Text;
     if (cell.row == 0) {
       content.names[static_cast<std::size_t>(cell.column)] =
-          text ? value.text : NumberName(value.number);
+          text ? sheet.texts[value.text] : NumberName(value.number);
     } else if (text) {
       content.textCells.push_back({cell.row - 1, cell.column});
       content.texts.push_back(value.text);

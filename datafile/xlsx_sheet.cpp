@@ -131,8 +131,11 @@ Failure BadSheet(std::string_view what) { return NotDataFile("a munkalap " + std
 // Reads the first worksheet's rows and cells.
 class SheetReading {
  public:
-  SheetReading(XlsxSheet& sheet, const std::vector<std::string>& shared, XmlParse& parse)
-      : sheet_(sheet), shared_(shared), parse_(parse) {}
+  SheetReading(XlsxSheet& sheet, XmlParse& parse)
+      : sheet_(sheet), sharedCount_(sheet.texts.size()), parse_(parse) {
+    sheet_.styles.emplace_back();
+    styles_.emplace(std::string(), 0);
+  }
 
   Status Start(XmlName name, const char** attributes) {
     if (inCell_) {
@@ -250,12 +253,30 @@ class SheetReading {
     cell.column = column;
     cell.begin = parse_.At();
     cellTagEnd_ = parse_.At() + parse_.Length();
-    cell.style = std::string(Attribute(attributes, "s").value_or(""));
+    cell.style = StyleOf(Attribute(attributes, "s").value_or(""));
     type_ = std::string(Attribute(attributes, "t").value_or("n"));
     value_.clear();
     item_.Take();
     inCell_ = true;
     return std::nullopt;
+  }
+
+  // The style's place among the sheet's styles, which a new one joins: a sheet has few.
+  std::uint32_t StyleOf(std::string_view style) {
+    const auto [at, isNew] =
+        styles_.try_emplace(std::string(style), static_cast<std::uint32_t>(sheet_.styles.size()));
+    if (isNew) sheet_.styles.push_back(at->first);
+    return at->second;
+  }
+
+  // A text of the sheet's own, added to its texts.
+  XlsxValue OwnText(std::string text) {
+    sheet_.texts.push_back(std::move(text));
+    return Text(sheet_.texts.size() - 1);
+  }
+
+  static XlsxValue Text(std::size_t index) {
+    return XlsxValue{0, static_cast<std::uint32_t>(index), XlsxValue::Kind::Text};
   }
 
   Status EndCell() {
@@ -270,29 +291,29 @@ class SheetReading {
   }
 
   Outcome<XlsxValue> CellValue() {
-    using Kind = XlsxValue::Kind;
-    if (type_ == "inlineStr") return XlsxValue{Kind::Text, 0, item_.Take()};
+    if (type_ == "inlineStr") return OwnText(item_.Take());
     if (value_.empty()) return XlsxValue{};
     if (type_ == "s") {
       std::size_t index = 0;
       const char* end = value_.data() + value_.size();
-      if (std::from_chars(value_.data(), end, index).ptr != end || index >= shared_.size()) {
+      if (std::from_chars(value_.data(), end, index).ptr != end || index >= sharedCount_) {
         return BadSheet("egyik cellája olyan szövegre hivatkozik, amely nincs a munkafüzetben");
       }
-      return XlsxValue{Kind::Text, 0, shared_[index]};
+      return Text(index);
     }
     if (type_ == "n" || type_ == "b") {
       const std::optional<double> number = NumberOfText(value_);
       if (!number || !std::isfinite(*number)) return BadSheet("egyik cellájában hibás szám áll");
-      return XlsxValue{Kind::Number, *number, {}};
+      return XlsxValue{*number, 0, XlsxValue::Kind::Number};
     }
     // Strings of formulas, errors and dates written as text.
-    return XlsxValue{Kind::Text, 0, value_};
+    return OwnText(value_);
   }
 
   XlsxSheet& sheet_;
-  const std::vector<std::string>& shared_;
+  std::size_t sharedCount_;
   XmlParse& parse_;
+  std::unordered_map<std::string, std::uint32_t> styles_;
   bool inData_ = false;
   bool inRow_ = false;
   bool inCell_ = false;
@@ -305,11 +326,12 @@ class SheetReading {
 
 }  // namespace
 
-Outcome<XlsxSheet> ParseSheet(std::string xml, const std::vector<std::string>& shared) {
+Outcome<XlsxSheet> ParseSheet(std::string xml, std::vector<std::string> shared) {
   XlsxSheet sheet;
   sheet.xml = std::move(xml);
+  sheet.texts = std::move(shared);
   XmlParse parse;
-  SheetReading reading(sheet, shared, parse);
+  SheetReading reading(sheet, parse);
   parse.onStart = [&](XmlName name, const char** attributes) {
     return reading.Start(name, attributes);
   };

@@ -27,18 +27,20 @@ Outcome<std::vector<std::string>> ParseSharedStrings(std::string_view xml);
 
 // What a cell holds.
 struct XlsxValue {
-  enum class Kind { Blank, Number, Text } kind = Kind::Blank;
-  double number = 0;
-  std::string text;
+  enum class Kind : std::uint8_t { Blank, Number, Text };
+  double number = 0;       // of a number
+  std::uint32_t text = 0;  // of a text: its place among the sheet's texts
+  Kind kind = Kind::Blank;
 };
 
-// A cell of the sheet: its 0-based place, its markup [begin, end) and its style attribute.
+// A cell of the sheet: its 0-based place, its markup [begin, end), its style attribute (its place
+// among the sheet's styles) and its value.
 struct XlsxCell {
   std::int32_t row = 0;
   std::int32_t column = 0;
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
-  std::string style;
+  std::uint32_t style = 0;
   XlsxValue value;
 };
 
@@ -60,6 +62,10 @@ struct XlsxSheet {
   std::string prefix;  // of the sheet's elements ("x:"), usually none
   std::vector<XlsxRow> rows;
   std::vector<XlsxCell> cells;
+  // Each text once for the cells that hold it: the workbook's shared strings, then the sheet's own.
+  std::vector<std::string> texts;
+  // Each style attribute once, the first one empty: a cell without one.
+  std::vector<std::string> styles;
   // The sheetData element, as the rows are placed.
   std::uint32_t dataBegin = 0;
   std::uint32_t dataTagEnd = 0;
@@ -73,9 +79,9 @@ struct XlsxSheet {
 inline constexpr std::int32_t kSheetRows = 1048576;
 inline constexpr std::int32_t kSheetColumns = 16384;
 
-// Reads the sheet's cells, the shared ones through `shared`. Fails on markup that is not a
+// Reads the sheet's cells, the shared ones through `shared`, which become its first texts. Fails on markup that is not a
 // worksheet, cells out of order, or a place beyond the limits of a sheet.
-Outcome<XlsxSheet> ParseSheet(std::string xml, const std::vector<std::string>& shared);
+Outcome<XlsxSheet> ParseSheet(std::string xml, std::vector<std::string> shared);
 
 // The last row, counted from 0, that is a case: the last one with a value in a cell, or an empty
 // row without cells or looks (as a blank case at the end is written). Rows behind it that only

@@ -2,6 +2,7 @@
 // A workbook as the .xlsx format keeps it: the package as read, the path and cells of its first
 // worksheet, and the edit of that worksheet that a rewrite makes.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ Outcome<std::string> EmptyWorkbook();
 class XlsxSource final : public Source {
  public:
   XlsxSource(std::shared_ptr<const WorkbookRead> read, std::vector<CellPlace> textCells,
-             std::vector<std::string> texts)
+             std::vector<std::uint32_t> texts)
       : read_(std::move(read)), textCells_(std::move(textCells)), texts_(std::move(texts)) {}
 
   const WorkbookRead& read() const { return *read_; }
@@ -42,7 +43,7 @@ class XlsxSource final : public Source {
  private:
   std::shared_ptr<const WorkbookRead> read_;
   std::vector<CellPlace> textCells_;  // of the cases: row 0 is the sheet's second row
-  std::vector<std::string> texts_;    // one per text cell
+  std::vector<std::uint32_t> texts_;  // one per text cell: its place among the sheet's texts
 };
 
 // The worksheet's XML with `table` in it. With `copies` the sheet is the one `origin` was read

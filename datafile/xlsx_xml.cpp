@@ -9,6 +9,7 @@ namespace meresszim::datafile {
 namespace {
 
 constexpr char kNameSeparator = ' ';
+constexpr std::size_t kPieceLength = std::size_t{1} << 20;
 
 // A name as expat gives it: "uri local prefix", "uri local" or "local".
 XmlName Split(const char* name) {
@@ -46,7 +47,14 @@ Status XmlParse::Run(std::string_view xml) {
   XML_SetElementHandler(parser_, &XmlParse::Started, &XmlParse::Ended);
   XML_SetCharacterDataHandler(parser_, &XmlParse::Characters);
   XML_SetStartDoctypeDeclHandler(parser_, &XmlParse::Doctype);
-  const XML_Status status = XML_Parse(parser_, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+  // In pieces: given the whole text at once, expat would keep a copy of it.
+  XML_Status status = XML_STATUS_OK;
+  std::size_t at = 0;
+  do {
+    const std::string_view piece = xml.substr(at, kPieceLength);
+    at += piece.size();
+    status = XML_Parse(parser_, piece.data(), static_cast<int>(piece.size()), at == xml.size());
+  } while (status == XML_STATUS_OK && at < xml.size());
   parser_ = nullptr;
   if (failure_) return failure_;
   if (status != XML_STATUS_OK) return BadPart();
