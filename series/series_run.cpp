@@ -1,5 +1,6 @@
 #include "series/series_run.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/number_text.h"
@@ -7,11 +8,6 @@
 
 namespace meresszim {
 namespace {
-
-struct Measured {
-  std::vector<double> results;
-  std::optional<SeriesFailure> failure;
-};
 
 SeriesFailure NoResult(std::int32_t caseNo, const std::string& reason) {
   return {SeriesFailure::Kind::NoResult,
@@ -24,27 +20,6 @@ SeriesFailure NotSaved() {
   return {SeriesFailure::Kind::NotSaved,
           "Az eredmények mentése NEM sikerült; a fájl a futtatás előtti állapotában maradt.",
           StaLastError()};
-}
-
-Measured MeasureEveryCase(StaHandle file, ModelState model, RandomSource& random,
-                          std::int16_t firstFactorColumn, const ProgressReport& progress) {
-  const std::int32_t cases = StaGetNCases(file);
-  Measured measured;
-  measured.results.reserve(static_cast<std::size_t>(cases));
-  for (std::int32_t k = 1; k <= cases; ++k) {
-    if (!ReadFactorValues(file, k, firstFactorColumn, model)) {
-      measured.failure = NoResult(k, StaLastError());
-      return measured;
-    }
-    Result<double> result = SimulateMeasurement(model, random);
-    if (!result) {
-      measured.failure = NoResult(k, result.error());
-      return measured;
-    }
-    measured.results.push_back(result.value());
-    if (progress) progress(k, cases);
-  }
-  return measured;
 }
 
 bool WriteResults(StaHandle file, const std::vector<double>& results) {
@@ -82,20 +57,52 @@ bool ReadFactorValues(StaHandle file, std::int32_t caseNo, std::int16_t firstFac
   return true;
 }
 
-SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& random,
-                        std::int16_t firstFactorColumn, const ProgressReport& progress) {
-  Measured measured = MeasureEveryCase(file, model, random, firstFactorColumn, progress);
+SeriesMeasuring::SeriesMeasuring(StaHandle file, const ModelState& model,
+                                 std::int16_t firstFactorColumn)
+    : file_(file),
+      model_(model),
+      firstFactorColumn_(firstFactorColumn),
+      cases_(StaGetNCases(file)) {
+  results_.reserve(static_cast<std::size_t>(std::max(cases_, 0)));
+}
+
+bool SeriesMeasuring::MeasureNextCase(RandomSource& random) {
+  if (failure_ || CasesMeasured() >= cases_) return false;
+  const std::int32_t k = CasesMeasured() + 1;
+  if (!ReadFactorValues(file_, k, firstFactorColumn_, model_)) {
+    failure_ = NoResult(k, StaLastError());
+    return false;
+  }
+  Result<double> result = SimulateMeasurement(model_, random);
+  if (!result) {
+    failure_ = NoResult(k, result.error());
+    return false;
+  }
+  results_.push_back(result.value());
+  return true;
+}
+
+SeriesOutcome SeriesMeasuring::Finish() {
   SeriesOutcome outcome;
-  if (measured.failure) {
-    StaCloseFile(file);
-    outcome.failure = std::move(measured.failure);
+  if (failure_) {
+    StaCloseFile(file_);
+    outcome.failure = std::move(failure_);
     return outcome;
   }
-  outcome.failure = SaveResults(file, measured.results);
+  outcome.failure = SaveResults(file_, results_);
   if (outcome.failure) return outcome;
-  outcome.cases = static_cast<std::int32_t>(measured.results.size());
-  if (!measured.results.empty()) outcome.lastResult = measured.results.back();
+  outcome.cases = CasesMeasured();
+  if (!results_.empty()) outcome.lastResult = results_.back();
   return outcome;
+}
+
+SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& random,
+                        std::int16_t firstFactorColumn, const ProgressReport& progress) {
+  SeriesMeasuring run(file, model, firstFactorColumn);
+  while (run.MeasureNextCase(random)) {
+    if (progress) progress(run.CasesMeasured(), run.CaseCount());
+  }
+  return run.Finish();
 }
 
 }  // namespace meresszim

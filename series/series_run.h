@@ -40,6 +40,28 @@ struct SeriesOutcome {
 bool ReadFactorValues(StaHandle file, std::int32_t caseNo, std::int16_t firstFactorColumn,
                       ModelState& model);
 
+// The measuring half of a series run, one case at a time, so that a caller that must not block
+// (the page in a browser) can show progress between cases. Every case is measured before the file
+// is changed; Finish(), once MeasureNextCase() has answered false, writes the results and closes
+// the file as RunSeries does.
+class SeriesMeasuring {
+ public:
+  SeriesMeasuring(StaHandle file, const ModelState& model, std::int16_t firstFactorColumn);
+  // Measures the next case; false once every case is measured or a case gave no measurement.
+  bool MeasureNextCase(RandomSource& random);
+  std::int32_t CasesMeasured() const { return static_cast<std::int32_t>(results_.size()); }
+  std::int32_t CaseCount() const { return cases_; }
+  SeriesOutcome Finish();
+
+ private:
+  StaHandle file_;
+  ModelState model_;  // a copy: each case's factor values go into it
+  std::int16_t firstFactorColumn_;
+  std::int32_t cases_;
+  std::vector<double> results_;
+  std::optional<SeriesFailure> failure_;
+};
+
 // Runs the series on the open design file whose factor j (1..n) is variable
 // firstFactorColumn + j. Each case's factor values go into a copy of model's FactorValue, so the
 // caller's model keeps its own values. Every case is measured before the file is changed: when a
