@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -61,12 +62,54 @@ struct Digits {
   int exponent = 0;
 };
 
-// The fewest digits that read back to the magnitude: at most 17 are ever needed.
+// The magnitude rounded to `count` significant digits, as d.ddde±x.
+std::string InDigits(double magnitude, int count) { return Printed("%.*e", count - 1, magnitude); }
+
+bool ReadsBack(const std::string& text, double magnitude) {
+  return std::strtod(text.c_str(), nullptr) == magnitude;
+}
+
+// The 16-digit text d.ddd…e±x moved one unit in its last digit toward the magnitude; unchanged
+// when that would change its number of digits (such a decimal has fewer digits, tried before).
+std::string TowardMagnitude(const std::string& text, double magnitude) {
+  const std::size_t e = text.find('e');
+  const std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  const std::uint64_t nearest = std::stoull(digits);
+  const std::uint64_t next =
+      std::strtod(text.c_str(), nullptr) > magnitude ? nearest - 1 : nearest + 1;
+  const std::string moved = std::to_string(next);
+  if (moved.size() != digits.size()) return text;
+  return moved.substr(0, 1) + '.' + moved.substr(1) + text.substr(e);
+}
+
+// The fewest digits that read back to the magnitude: at most 17 are ever needed. Decimals of up
+// to 15 digits lie further apart than a double's rounding interval is wide, so when some length
+// up to 15 reads back, every longer one up to 15 does too: the fewest are found by halving, and a
+// magnitude that 15 digits miss needs 16 or 17. At 16 digits the nearest decimal can miss a
+// rounding interval (one narrower below a power of two) that its neighbour toward the magnitude
+// hits, which is then the shortest text. A series file's every number is written so, and
+// trying each length in turn made that the slowest part of a series in the browser.
 Digits ShortestDigits(double magnitude) {
-  std::string text;
-  for (int precision = 0; precision < 17; ++precision) {
-    text = Printed("%.*e", precision, magnitude);
-    if (std::strtod(text.c_str(), nullptr) == magnitude) break;
+  std::string text = InDigits(magnitude, 15);
+  if (!ReadsBack(text, magnitude)) {
+    text = InDigits(magnitude, 16);
+    if (!ReadsBack(text, magnitude)) {
+      const std::string neighbour = TowardMagnitude(text, magnitude);
+      text = ReadsBack(neighbour, magnitude) ? neighbour : InDigits(magnitude, 17);
+    }
+  } else {
+    int fewest = 1;
+    int enough = 15;  // the shortest length known to read back, whose text is kept
+    while (fewest < enough) {
+      const int middle = (fewest + enough) / 2;
+      std::string shorter = InDigits(magnitude, middle);
+      if (ReadsBack(shorter, magnitude)) {
+        enough = middle;
+        text = std::move(shorter);
+      } else {
+        fewest = middle + 1;
+      }
+    }
   }
   const std::size_t e = text.find('e');
   Digits out;

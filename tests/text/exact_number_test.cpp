@@ -66,5 +66,23 @@ TEST(ExactNumberStandIns, AgreeWithCharconvOnSpreadDoubles) {
   }
 }
 
+// Powers of two, whose rounding interval is narrower below than above, and numbers of few digits
+// at every scale, which the stand-in finds by halving the number of digits.
+TEST(ExactNumberStandIns, AgreeWithCharconvOnPowersOfTwoAndShortNumbers) {
+  std::vector<double> values;
+  for (int exponent = -1074; exponent <= 1023; ++exponent)
+    values.push_back(std::ldexp(1.0, exponent));
+  for (int scale = -320; scale <= 300; scale += 7) {
+    for (const double digits : {1.0, 12.5, 123456.0, 3.14159, 99999999999999.0}) {
+      values.push_back(digits * std::pow(10.0, scale));
+    }
+  }
+  for (const double value : values) {
+    if (!std::isfinite(value) || value == 0.0) continue;
+    const std::string text = ShortestText(value);
+    ASSERT_EQ(c_library::ShortestText(value), text) << text;
+  }
+}
+
 }  // namespace
 }  // namespace meresszim
