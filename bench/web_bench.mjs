@@ -3,12 +3,11 @@
 // measurement, a series on a 100,000-case .csv, and the page's transfer size with gzip.
 // Run after `scripts/web build` and the release build:  node bench/web_bench.mjs
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { root, startBrowser, startServer } from "../web/tests/harness.mjs";
+import { designOf, root, startBrowser, startServer } from "../web/tests/harness.mjs";
 
 const page = join(root, "build/web");
 const program = process.env.MERESSZIM_BIN || join(root, "build/release/app/meresszim");
@@ -22,10 +21,10 @@ async function firstMeasurement(runs) {
   for (let i = 0; i < runs; ++i) {
     const context = await browser.createBrowserContext();
     const tab = await context.newPage();
-    const start = performance.now();
     await tab.goto(served.address);
     await tab.waitForSelector("body[data-ready]");
-    times.push(performance.now() - start);
+    // The page's own mark, from its navigation's start: the driver's round trips left out.
+    times.push(await tab.evaluate(() => performance.getEntriesByName("ready")[0].startTime));
     await context.close();
   }
   await browser.close();
@@ -41,19 +40,14 @@ async function engine() {
   return { module, session };
 }
 
+// After as many measurements again, so that the WebAssembly has been compiled fully, as it is
+// in a page in use.
 async function oneMeasurement(count) {
   const { session } = await engine();
+  for (let i = 0; i < count; ++i) session.measure();
   const start = performance.now();
   for (let i = 0; i < count; ++i) session.measure();
   return ((performance.now() - start) * 1000) / count;
-}
-
-function designFile(cases) {
-  let text = "X1;X2;X3\r\n";
-  for (let i = 0; i < cases; ++i) text += `${(i % 240) + 0.5};${210 + (i % 280)};${i % 100}\r\n`;
-  const path = join(mkdtempSync(join(tmpdir(), "meresszim-bench-")), "terv.csv");
-  writeFileSync(path, text.replaceAll(".", ","));
-  return path;
 }
 
 async function webSeries(path) {
@@ -62,7 +56,8 @@ async function webSeries(path) {
   const start = performance.now();
   session.openDesignFile("/terv.csv");
   session.checkDesignFile(0);
-  const answer = session.runSeries();
+  session.measureCases(session.startSeries());
+  const answer = session.finishSeries();
   const time = performance.now() - start;
   if (!answer.ok) throw new Error(answer.text);
   return time;
@@ -98,7 +93,7 @@ function transferSize() {
   return { plain, gzip };
 }
 
-const design = designFile(100000);
+const design = designOf(100000);
 const figures = {
   "navigation until ready, cold (median of 5)": `${(await firstMeasurement(5)).toFixed(0)} ms`,
   "one measurement, WebAssembly in Node": `${(await oneMeasurement(20000)).toFixed(2)} µs`,

@@ -7,6 +7,7 @@
 #include <emscripten/val.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,14 @@ std::string OpenFailureText() {
     default:
       return failed + kParagraph + StaLastError();
   }
+}
+
+// The random source re-seeds from the clock before every draw, and in the browser each clock
+// read is a call out of WebAssembly into JavaScript, dearer than the measurement itself. The
+// clock is therefore read once, and each re-seed gets that reading moved on by one: the readings
+// still differ from one re-seed to the next and from one visit to the next.
+ClockReading CheapClock() {
+  return [start = SteadyClock()(), count = std::uint64_t{0}]() mutable { return start + ++count; };
 }
 
 const std::string kFileErrorTitle = "Fájlkezelési hiba";
@@ -198,10 +207,27 @@ class WebSession {
     designFile_ = 0;
   }
 
-  // "Start": the series on the checked design file, which is closed afterwards.
-  val RunSeriesOnDesign() {
-    const SeriesOutcome outcome = RunSeries(designFile_, *model_, random_, firstColumn_);
+  // "Start": the series on the checked design file, measured a number of cases at a time so
+  // that the page can show its progress between steps; answers the number of cases.
+  int StartSeries() {
+    series_.emplace(designFile_, *model_, firstColumn_);
     designFile_ = 0;
+    return series_->CaseCount();
+  }
+
+  // Measures up to count further cases; answers the number measured so far, -1 once the
+  // measuring is over (every case, or one that gave no measurement).
+  int MeasureCases(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!series_->MeasureNextCase(random_)) return -1;
+    }
+    return series_->CasesMeasured();
+  }
+
+  // The results written into the design file, which is closed.
+  val FinishSeries() {
+    const SeriesOutcome outcome = series_->Finish();
+    series_.reset();
     if (outcome.failure) {
       const bool noResult = outcome.failure->kind == SeriesFailure::Kind::NoResult;
       return Refusal(noResult ? kBadDataTitle : kFileErrorTitle,
@@ -224,10 +250,11 @@ class WebSession {
 
   std::optional<ModelState> model_;
   char separator_ = '.';
-  ClockSeededRandom random_;
+  ClockSeededRandom random_{CheapClock()};
   StaHandle resultFile_ = 0;
   StaHandle designFile_ = 0;
   std::int16_t firstColumn_ = 0;
+  std::optional<SeriesMeasuring> series_;
 };
 
 }  // namespace
@@ -247,7 +274,9 @@ EMSCRIPTEN_BINDINGS(meresszim) {
       .function("openDesignFile", &WebSession::OpenDesignFile)
       .function("checkDesignFile", &WebSession::CheckDesignFile)
       .function("closeDesignFile", &WebSession::CloseDesignFile)
-      .function("runSeries", &WebSession::RunSeriesOnDesign);
+      .function("startSeries", &WebSession::StartSeries)
+      .function("measureCases", &WebSession::MeasureCases)
+      .function("finishSeries", &WebSession::FinishSeries);
 }
 
 }  // namespace meresszim

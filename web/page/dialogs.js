@@ -1,5 +1,6 @@
 // What the page asks and hands to the user: a message with one OK button, the result file's name
-// and format, the column choice of a design file (each a promise of the answer), and a download.
+// and format, the column choice of a design file (each a promise of the answer), a download, and
+// a write over a file the user chose.
 "use strict";
 window.meresszim = window.meresszim || {};
 
@@ -68,5 +69,13 @@ meresszim.dialogs = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  return { message, resultFileName, factorColumns, download };
+  // Writes the bytes over a file the user chose (File System Access); the browser replaces the
+  // file only once the whole of it is written.
+  async function writeTo(handle, data) {
+    const writable = await handle.createWritable();
+    await writable.write(data);
+    await writable.close();
+  }
+
+  return { message, resultFileName, factorColumns, download, writeTo };
 })();

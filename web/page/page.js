@@ -73,7 +73,7 @@ window.meresszim = window.meresszim || {};
       series.isOpen() ? closeFirst() : resultFile.toggle());
     byId("Command4").addEventListener("click", help.open);
     byId("Command5").addEventListener("click", () =>
-      resultFile.isOpen() || series.isOpen() ? closeFirst() : byId("design-input").click());
+      resultFile.isOpen() || series.isOpen() ? closeFirst() : series.browse());
     byId("design-input").addEventListener("change", async (event) => {
       const file = event.target.files[0];
       event.target.value = "";
@@ -97,18 +97,21 @@ window.meresszim = window.meresszim || {};
     byId("notice").hidden = false;
   }
 
+  // The engine's compiling, the storage's opening and the definition's fetching overlap, so the
+  // page is ready as soon as the slowest of them is done.
   async function start() {
-    engine = await createEngine();
+    const [made, stored, addressed] =
+      await Promise.all([createEngine(), storage.open(), addressedDefinition()]);
+    engine = made;
     session = new engine.WebSession();
     resultFile.start(engine, session);
     series.start(engine, session);
     wire();
-    const addressed = await addressedDefinition();
     if (addressed && addressed.error) await dialogs.message("Hibás kísérletleírás", addressed.error);
     if (!(addressed && addressed.text && (await load(addressed.text)))) {
       await load(engine.WebSession.builtInDefinition());
     }
-    if (!(await storage.open())) {
+    if (!stored) {
       notice("A böngésző nem őriz meg adatot (például privát ablakban): az eredményfájlt a Fájl bezárása gombbal töltse le, mielőtt a lapot bezárja.");
     } else {
       await resultFile.restore();
@@ -118,6 +121,7 @@ window.meresszim = window.meresszim || {};
     }
     byId("loading").hidden = true;
     document.body.dataset.ready = "true";
+    performance.mark("ready");  // the moment a measurement can be made, for the benchmarks
     grid.focusFirst();
   }
 

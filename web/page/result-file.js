@@ -30,12 +30,6 @@ meresszim.resultFile = (() => {
     engine.FS.mkdirTree(FOLDER);
   }
 
-  async function writeToHandle(data) {
-    const writable = await handle.createWritable();
-    await writable.write(data);
-    await writable.close();
-  }
-
   // Keeps the file's bytes after a change: in the browser's storage, and in the chosen file.
   // The page is marked while a keep is under way, so that leaving it can wait for the end.
   async function keep() {
@@ -43,7 +37,7 @@ meresszim.resultFile = (() => {
     try {
       const data = bytes();
       const stored = await meresszim.storage.keep(name, data).catch(() => false);
-      if (handle) await writeToHandle(data);
+      if (handle) await meresszim.dialogs.writeTo(handle, data);
       return stored;
     } finally {
       delete document.body.dataset.saving;
@@ -85,7 +79,7 @@ meresszim.resultFile = (() => {
   async function close() {
     const answer = session.closeResultFile();
     const data = bytes();
-    if (handle) await writeToHandle(data); else meresszim.dialogs.download(name, data);
+    if (handle) await meresszim.dialogs.writeTo(handle, data); else meresszim.dialogs.download(name, data);
     await meresszim.storage.forget();
     engine.FS.unlink(path());
     name = null;

@@ -1,6 +1,8 @@
 // Series mode: a design file chosen in the page is read into the engine's in-memory files,
-// its factor columns settled and its values checked by the engine; "Start" runs the series, and
-// the file with its new "EREDMENY" variable is handed back as a download.
+// its factor columns settled and its values checked by the engine; "Start" runs the series a
+// step at a time, the progress bar moving between steps, and the file with its new "EREDMENY"
+// variable is written back in place where the browser can (File System Access), downloaded
+// otherwise.
 "use strict";
 window.meresszim = window.meresszim || {};
 
@@ -9,7 +11,9 @@ meresszim.series = (() => {
   const BROWSE_PROMPT = "Kattintson a Tallózás... gombra a fájl beolvasásához.";
   let engine = null;
   let session = null;
-  let name = null;  // of the checked design file
+  let name = null;    // of the checked design file
+  let handle = null;  // the chosen file, where the browser can write to it
+  const STEPS = 100;  // of the progress bar; the page repaints between them
   const byId = (id) => document.getElementById(id);
 
   const HELP = [
@@ -31,13 +35,32 @@ meresszim.series = (() => {
   function forget() {
     if (name) engine.FS.unlink(path());
     name = null;
+    handle = null;
     byId("Command6").disabled = true;
     byId("Label3").textContent = BROWSE_PROMPT;
   }
 
+  // "Tallózás...": the file picker that can give the file back for writing, where there is one.
+  async function browse() {
+    if (!window.showOpenFilePicker) {
+      byId("design-input").click();
+      return;
+    }
+    let chosen;
+    try {
+      [chosen] = await window.showOpenFilePicker({
+        types: [{ description: "Adatfájl", accept: { "application/octet-stream": [".csv", ".xlsx", ".sta", ".sav", ".dta"] } }],
+      });
+    } catch {
+      return;  // cancelled
+    }
+    await load(await chosen.getFile(), chosen);
+  }
+
   // Reads the chosen design file and checks it; "Start" is enabled when it passed.
-  async function load(file) {
+  async function load(file, fileHandle = null) {
     forget();
+    handle = fileHandle;
     name = file.name.replace(/[\\/]/g, "_");
     engine.FS.writeFile(path(), new Uint8Array(await file.arrayBuffer()));
     const opened = session.openDesignFile(path());
@@ -66,16 +89,57 @@ meresszim.series = (() => {
     await meresszim.dialogs.message("Fájl megnyitása", "A fájl beolvasása sikeresen befejeződött!");
   }
 
+  function nextTurn() { return new Promise((resolve) => setTimeout(resolve, 0)); }
+
+  // Measures every case, a step at a time; false when a case gave no measurement.
+  async function measureAll() {
+    const progress = byId("Shape1");
+    const total = session.startSeries();
+    const step = Math.max(1, Math.ceil(total / STEPS));
+    progress.max = Math.max(total, 1);
+    progress.value = 0;
+    progress.hidden = false;
+    for (let done = 0; done >= 0; done = session.measureCases(step)) {
+      progress.value = done;
+      await nextTurn();
+    }
+  }
+
+  // Writes the result over the chosen file where the browser lets it, downloads it otherwise;
+  // a write that fails still leaves the result with the user.
+  async function handBack(permitted) {
+    const data = engine.FS.readFile(path());
+    if (!permitted) {
+      meresszim.dialogs.download(name, data);
+      return;
+    }
+    try {
+      await meresszim.dialogs.writeTo(handle, data);
+    } catch (error) {
+      meresszim.dialogs.download(name, data);
+      await meresszim.dialogs.message("Fájlkezelési hiba", `A fájl visszaírása NEM sikerült, ezért letöltésként kapja meg.\n\n${error.message}`);
+    }
+  }
+
+  // Write permission is asked at the click, while the browser still counts it as the user's.
+  async function writePermitted() {
+    if (!handle) return false;
+    try {
+      return (await handle.requestPermission({ mode: "readwrite" })) === "granted";
+    } catch {
+      return false;
+    }
+  }
+
   // "Start": the series run; the file handed back when it was written.
   async function run() {
     if (!name) return;
-    const progress = byId("Shape1");
-    progress.hidden = false;
-    progress.removeAttribute("value");
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    const answer = session.runSeries();
-    progress.hidden = true;
-    if (answer.ok) meresszim.dialogs.download(name, engine.FS.readFile(path()));
+    const permitted = await writePermitted();
+    byId("Command6").disabled = true;
+    await measureAll();
+    const answer = session.finishSeries();
+    byId("Shape1").hidden = true;
+    if (answer.ok) await handBack(permitted);
     forget();
     if (!answer.ok) {
       await meresszim.dialogs.message(answer.title, answer.text);
@@ -86,5 +150,5 @@ meresszim.series = (() => {
 
   function isOpen() { return name !== null; }
 
-  return { start, load, run, isOpen, forget };
+  return { start, browse, load, run, isOpen, forget };
 })();

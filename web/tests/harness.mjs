@@ -53,13 +53,18 @@ export async function startBrowser() {
 }
 
 // A fresh page at the address, ready to measure; downloads go to the returned folder. The
-// browser's file picker is taken away, so that result files come as downloads.
-export async function openPage(browser, address) {
+// browser's file pickers are taken away, so that files are chosen with the page's file input and
+// come back as downloads; `prepare` runs in the page before its own scripts, to put in others.
+export async function openPage(browser, address, prepare = null, ...prepareArgs) {
   const page = await browser.newPage();
   const downloads = mkdtempSync(join(tmpdir(), "meresszim-downloads-"));
   const cdp = await page.createCDPSession();
   await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-  await page.evaluateOnNewDocument(() => { delete window.showSaveFilePicker; });
+  await page.evaluateOnNewDocument(() => {
+    delete window.showSaveFilePicker;
+    delete window.showOpenFilePicker;
+  });
+  if (prepare) await page.evaluateOnNewDocument(prepare, ...prepareArgs);
   const refused = [];
   page.on("console", (message) => { if (/Refused|Content Security/.test(message.text())) refused.push(message.text()); });
   page.on("requestfailed", (request) => refused.push(request.url()));
@@ -109,4 +114,13 @@ export async function waitForDownload(folder, name) {
 
 export function desktop(...args) {
   return execFileSync(program, args, { encoding: "utf8" });
+}
+
+// A design of `cases` cases in the Hungarian dialect, every value within the factors' ranges.
+export function designOf(cases) {
+  let text = "X1;X2;X3\r\n";
+  for (let k = 0; k < cases; ++k) text += `${(k % 240) + 0.5};${210 + (k % 280)};${k % 100}\r\n`;
+  const path = join(mkdtempSync(join(tmpdir(), "meresszim-design-")), "terv.csv");
+  writeFileSync(path, text.replaceAll(".", ","));
+  return path;
 }

@@ -1,11 +1,11 @@
 // The page in a real browser: the same measurements, files and messages as the desktop program.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
-  answerMessage, desktop, fixtures, measure, openPage, startBrowser, startServer, typeValue,
+  answerMessage, designOf, desktop, fixtures, measure, openPage, startBrowser, startServer, typeValue,
   waitForDownload,
 } from "./harness.mjs";
 
@@ -141,5 +141,110 @@ test("the help opens on its first topic", async () => {
   await frame.waitForFunction(() => document.readyState === "complete" && document.title !== "");
   assert.match(frame.url(), /help\/Sugo\.htm$/);
   await page.waitForFunction(() => document.querySelectorAll("#help-contents li").length > 1);
+  await page.close();
+});
+
+// The browser's file picker stood in for: it gives the design file, grants writing, and keeps
+// what is written over the file in window.written.
+function fakeOpenPicker(name, base64) {
+  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const writable = () => {
+    const parts = [];
+    return {
+      write: async (data) => { parts.push(data); },
+      close: async () => { window.written = [...new Uint8Array(await new Blob(parts).arrayBuffer())]; },
+    };
+  };
+  const handle = {
+    name, kind: "file",
+    getFile: async () => new File([bytes], name),
+    requestPermission: async () => "granted",
+    createWritable: async () => writable(),
+  };
+  window.showOpenFilePicker = async () => [handle];
+}
+
+test("a series moves its progress bar as it runs and is written back over the chosen file", async () => {
+  const design = designOf(300);
+  const { page, downloads } = await openPage(browser, `${served.address}?kiserlet=sigma0-series.def`,
+    fakeOpenPicker, "terv.csv", readFileSync(design).toString("base64"));
+  await page.click("#Option2");
+  await page.click("#Command5");
+  assert.equal((await answerMessage(page)).text, "A fájl beolvasása sikeresen befejeződött!");
+  const moving = page.waitForFunction(() => {
+    const bar = document.getElementById("Shape1");
+    return !bar.hidden && bar.value > 0 && bar.value < bar.max;
+  }, { polling: "raf" });
+  await page.click("#Command6");
+  await moving;
+  assert.equal((await answerMessage(page)).text, "Az eredmények szimulációja sikeresen befejeződött!");
+  const written = Buffer.from(await page.evaluate(() => window.written));
+  desktop("series", "--definition", join(served.folder, "sigma0-series.def"), design);
+  assert.deepEqual(written, readFileSync(design));
+  assert.deepEqual(readdirSync(downloads), []);
+  await page.close();
+});
+
+test("the page opened from the disk measures, with nothing refused", async () => {
+  const { page, refused } = await openPage(browser, `file://${join(served.folder, "index.html")}`);
+  await typeValue(page, "x1", "120");
+  assert.match(await measure(page), /^-?\d/);
+  assert.deepEqual(refused, []);
+  await page.close();
+});
+
+test("the factor grid works with the keyboard alone", async () => {
+  const { page } = await openPage(browser, `${served.address}?kiserlet=sigma0.def`);
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute("aria-label") || document.activeElement.id);
+  assert.equal(await focused(), "x1");
+  await page.keyboard.press("F2");
+  await page.keyboard.type("120");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Tab");
+  assert.equal(await focused(), "x2");
+  await page.keyboard.press("F2");
+  await page.keyboard.type("999");
+  await page.keyboard.press("Escape");
+  assert.equal(await page.$eval("#MSFlexGrid1 tbody tr:nth-child(2) input", (input) => input.value), "250");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("F2");
+  await page.keyboard.type("1000");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#message[open]");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector("#message:not([open])");
+  assert.equal(await focused(), "x3");
+  await page.keyboard.press("Escape");
+  for (let i = 0; i < 10 && (await focused()) !== "Command1"; ++i) await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.getElementById("Text4").value !== "");
+  const printed = desktop("measure", "--definition", join(served.folder, "sigma0.def"), "120", "250", "42").trim();
+  assert.equal(await page.$eval("#Text4", (output) => output.value), printed);
+  await page.close();
+});
+
+// The shown controls that lie beyond the window's sides, and whether the page scrolls sideways.
+function sidewaysOverflow() {
+  const width = document.documentElement.clientWidth;
+  const outside = [...document.querySelectorAll("button, input, select, output, iframe, [role=tab]")]
+    .filter((element) => element.getClientRects().length > 0)
+    .filter((element) => {
+      const box = element.getBoundingClientRect();
+      return box.left < 0 || box.right > width;
+    })
+    .map((element) => element.id || element.getAttribute("aria-label") || element.tagName);
+  return { scrolls: document.documentElement.scrollWidth > width, outside };
+}
+
+test("at 360 px wide nothing scrolls sideways and every control is within reach", async () => {
+  const { page } = await openPage(browser, `${served.address}?kiserlet=sigma0-series.def`);
+  await page.setViewport({ width: 360, height: 640 });
+  for (const mode of ["#Option1", "#Option2"]) {
+    await page.click(mode);
+    assert.deepEqual(await page.evaluate(sidewaysOverflow), { scrolls: false, outside: [] }, mode);
+  }
+  await page.click("#Command4");
+  await page.waitForSelector("#help[open]");
+  assert.deepEqual(await page.evaluate(sidewaysOverflow), { scrolls: false, outside: [] }, "Súgó");
   await page.close();
 });
