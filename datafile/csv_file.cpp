@@ -14,7 +14,7 @@ constexpr std::uint64_t kMaxTextLength = std::uint64_t{1} << 31;
 // The source of a .csv file's origin; a file that was not read as .csv gets the dialect of new
 // files.
 const CsvSource& SourceOf(const Origin& origin) {
-  if (const auto* source = dynamic_cast<const CsvSource*>(origin.source())) return *source;
+  if (const auto* source = origin.Own<CsvSource>()) return *source;
   static const CsvSource fallback(CsvDialect{});
   return fallback;
 }
@@ -76,7 +76,7 @@ class CsvFileFormat final : public Format {
   }
 
   Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>& dialect) const override {
-    const auto* source = dynamic_cast<const CsvSource*>(from.source());
+    const auto* source = from.Own<CsvSource>();
     if (source == nullptr && from.source() != nullptr) {
       // A file of another format that holds text: its texts are written as they read.
       return from.WithSource(std::make_shared<const CsvSource>(dialect.value_or(NewFileDialect()),

@@ -32,7 +32,7 @@ struct CsvRead {
 };
 
 // A .csv file as read, or only the dialect of one about to be written.
-class CsvSource final : public Source {
+class CsvSource final : public OwnSource<CsvSource> {
  public:
   explicit CsvSource(CsvDialect dialect) : written_(dialect) {}
   // A file of another format about to be written in `dialect`: its text cells come from `texts`.

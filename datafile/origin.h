@@ -21,7 +21,8 @@ struct CellPlace {
   friend auto operator<=>(const CellPlace&, const CellPlace&) = default;
 };
 
-// What a format keeps of a file as read, for its rewrite.
+// What a format keeps of a file as read, for its rewrite. Each format keeps its own kind, an
+// OwnSource, and takes it back through Origin::Own; any other format reads only its texts.
 class Source {
  public:
   virtual ~Source() = default;
@@ -30,6 +31,23 @@ class Source {
   virtual const std::vector<CellPlace>& TextCells() const = 0;
   // The text (UTF-8) of a cell among TextCells().
   virtual std::string Text(CellPlace place) const = 0;
+
+ protected:
+  explicit Source(const void* kind) : kind_(kind) {}
+
+ private:
+  friend class Origin;
+  const void* kind_;  // which kind of source this is
+};
+
+// The kind of source whose class is `Kind`.
+template <typename Kind>
+class OwnSource : public Source {
+ public:
+  static constexpr char kKind = 0;  // its address tells this kind from the others
+
+ protected:
+  OwnSource() : Source(&kKind) {}
 };
 
 class Origin {
@@ -42,6 +60,13 @@ class Origin {
   Origin(std::shared_ptr<const Source> source, std::int32_t columns, std::int32_t rows);
 
   const Source* source() const { return source_.get(); }
+  // The source when it is of the kind `Kind`, which only the format that keeps that kind asks
+  // for; null when the file was read in another format, or in none.
+  template <typename Kind>
+  const Kind* Own() const {
+    if (source_ == nullptr || source_->kind_ != &OwnSource<Kind>::kKind) return nullptr;
+    return static_cast<const Kind*>(source_.get());
+  }
   const std::shared_ptr<const Source>& sharedSource() const { return source_; }
   // The same origin, to be written as `source` says.
   Origin WithSource(std::shared_ptr<const Source> source) const;

@@ -64,7 +64,7 @@ struct StatsFileInfo {
   std::vector<std::string> notes;
 };
 
-class StatsSource final : public Source {
+class StatsSource final : public OwnSource<StatsSource> {
  public:
   StatsKind kind = StatsKind::Sav;
   StatsFileInfo info;

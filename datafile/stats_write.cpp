@@ -102,7 +102,7 @@ class StatsWriter {
       : kind_(kind),
         table_(table),
         origin_(origin),
-        source_(dynamic_cast<const StatsSource*>(origin.source())),
+        source_(origin.Own<StatsSource>()),
         writer_(readstat_writer_init(), readstat_writer_free) {
     if (source_ != nullptr && source_->kind != kind) source_ = nullptr;
     singleByte_ = source_ != nullptr && source_->singleByte;

@@ -285,7 +285,7 @@ class XlsxFileFormat final : public Format {
 
   Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
     if (Status failed = CheckFits(table, origin)) return *failed;
-    const auto* source = dynamic_cast<const XlsxSource*>(origin.source());
+    const auto* source = origin.Own<XlsxSource>();
     std::optional<WorkbookRead> fresh;
     if (source == nullptr) {
       Outcome<std::string> empty = EmptyWorkbook();

@@ -30,7 +30,7 @@ Outcome<WorkbookRead> ReadWorkbook(std::string bytes);
 // The package of a new workbook: one empty sheet.
 Outcome<std::string> EmptyWorkbook();
 
-class XlsxSource final : public Source {
+class XlsxSource final : public OwnSource<XlsxSource> {
  public:
   XlsxSource(std::shared_ptr<const WorkbookRead> read, std::vector<CellPlace> textCells,
              std::vector<std::uint32_t> texts)

@@ -22,7 +22,7 @@ std::vector<std::string> PartNames(std::string_view package) {
 
 // The parts of the workbook read that its rewrite keeps: all but those its edits take out.
 std::vector<std::string> KeptParts(std::string_view input, const datafile::Origin& origin) {
-  const auto& read = dynamic_cast<const datafile::XlsxSource&>(*origin.source()).read();
+  const datafile::WorkbookRead& read = origin.Own<datafile::XlsxSource>()->read();
   std::vector<std::string> names = PartNames(input);
   std::erase_if(names, [&read](const std::string& name) {
     return std::any_of(read.recalculation.begin(), read.recalculation.end(),
@@ -54,7 +54,8 @@ void EditAndCompareParts(std::string_view input, const datafile::Loaded& read) {
   if (PartNames(encoded.value().bytes) != KeptParts(input, read.origin)) __builtin_trap();
   const std::string& bytes = encoded.value().bytes;
   const MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  datafile::Outcome<datafile::Loaded> again = datafile::XlsxFormat().Load(written.fd(), bytes.size());
+  datafile::Outcome<datafile::Loaded> again =
+      datafile::XlsxFormat().Load(written.fd(), bytes.size());
   if (!again.ok() || !SameTable(table, again.value().table)) __builtin_trap();
 }
 

@@ -34,7 +34,7 @@ datafile::Loaded Load(const std::string& path) {
 }
 
 const datafile::StatsSource& SourceOf(const datafile::Loaded& loaded) {
-  return dynamic_cast<const datafile::StatsSource&>(*loaded.origin.source());
+  return *loaded.origin.Own<datafile::StatsSource>();
 }
 
 std::string Copy(const TempFolder& folder, const std::string& name) {
