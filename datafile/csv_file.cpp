@@ -53,7 +53,7 @@ DiskState Appending(std::int32_t cases, std::uint64_t length) {
   return {cases, length, appender};
 }
 
-class CsvFileFormat final : public Format {
+class CsvFileFormat final : public Format, public DialectChoice {
  public:
   Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
     if (length > kMaxTextLength) return TooMuchData();
@@ -75,18 +75,22 @@ class CsvFileFormat final : public Format {
     return Origin(std::make_shared<const CsvSource>(NewFileDialect()));
   }
 
-  Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>& dialect) const override {
-    const auto* source = from.Own<CsvSource>();
-    if (source == nullptr && from.source() != nullptr) {
-      // A file of another format that holds text: its texts are written as they read.
-      return from.WithSource(std::make_shared<const CsvSource>(dialect.value_or(NewFileDialect()),
-                                                               from.sharedSource()));
+  // A .csv file keeps its dialect and its fields; a file of another format that holds text has
+  // its texts written as they read.
+  Origin SavedFrom(const Origin& from) const override {
+    if (from.Own<CsvSource>() != nullptr) return from;
+    return InDialect(from, NewFileDialect());
+  }
+
+  const DialectChoice* Dialects() const override { return this; }
+
+  // Fields are then written anew.
+  Origin InDialect(const Origin& origin, const CsvDialect& dialect) const override {
+    if (const auto* source = origin.Own<CsvSource>()) {
+      return origin.WithSource(source->WrittenAs(dialect));
     }
-    if (source == nullptr) {
-      return Origin(std::make_shared<const CsvSource>(dialect.value_or(NewFileDialect())));
-    }
-    if (!dialect) return from;
-    return from.WithSource(source->WrittenAs(*dialect));
+    if (origin.source() == nullptr) return Origin(std::make_shared<const CsvSource>(dialect));
+    return origin.WithSource(std::make_shared<const CsvSource>(dialect, origin.sharedSource()));
   }
 
   bool HoldsText() const override { return true; }

@@ -87,7 +87,9 @@ Status DataFile::SaveAs(const std::string& path, const std::optional<CsvDialect>
   if (!format.HoldsText()) {
     if (const auto cell = origin_.FirstTextCell()) return TextCellLost(*this, *cell);
   }
-  Outcome<NewFile> written = WriteNewFile(path, table_, format.SavedFrom(origin_, dialect), true);
+  Origin origin = format.SavedFrom(origin_);
+  if (dialect && format.Dialects()) origin = format.Dialects()->InDialect(origin, *dialect);
+  Outcome<NewFile> written = WriteNewFile(path, table_, origin, true);
   if (!written.ok()) return written.failure();
   return std::nullopt;
 }

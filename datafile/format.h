@@ -44,6 +44,14 @@ class Appender {
   virtual bool WritesAtClose(const Table&, const DiskState&) const { return false; }
 };
 
+// A format whose files are written in a dialect the user may choose.
+class DialectChoice {
+ public:
+  virtual ~DialectChoice() = default;
+  // `origin`, as SavedFrom gave it, to be written in `dialect`.
+  virtual Origin InDialect(const Origin& origin, const CsvDialect& dialect) const = 0;
+};
+
 struct Loaded {
   Table table;
   DiskState disk;
@@ -63,9 +71,11 @@ class Format {
   virtual Outcome<Loaded> Load(int fd, std::uint64_t length) const = 0;
   // What a new file of this format starts from.
   virtual Origin Fresh() const = 0;
-  // What a whole file written from the contents of another file (`from`) keeps of it: a .csv
-  // file saved as a .csv keeps its dialect and its fields unless `dialect` says otherwise.
-  virtual Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>& dialect) const = 0;
+  // What a whole file written from the contents of another file (`from`) keeps of it: all of it
+  // unless the format says otherwise, so that its texts stay readable.
+  virtual Origin SavedFrom(const Origin& from) const { return from; }
+  // The choice of the dialect its files are written in, for a format that has one (.csv).
+  virtual const DialectChoice* Dialects() const { return nullptr; }
   // Whether the format holds text cells.
   virtual bool HoldsText() const = 0;
   // The whole file for `table`. While the file stays open (`closing` false) a .csv file leaves out

@@ -248,9 +248,7 @@ class StaFileFormat final : public Format {
   }
 
   Origin Fresh() const override { return Origin(); }
-  Origin SavedFrom(const Origin&, const std::optional<CsvDialect>&) const override {
-    return Origin();
-  }
+  Origin SavedFrom(const Origin&) const override { return Origin(); }
   bool HoldsText() const override { return false; }
 
   Outcome<Encoded> Encode(const Table& table, const Origin&, bool) const override {

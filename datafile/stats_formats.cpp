@@ -25,12 +25,6 @@ class StatsFileFormat final : public Format {
 
   Origin Fresh() const override { return Origin(); }
 
-  // A file read in this format keeps what it carries; from any other, its texts stay readable
-  // through its origin.
-  Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>&) const override {
-    return from;
-  }
-
   bool HoldsText() const override { return true; }
 
   Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {

@@ -276,11 +276,6 @@ class XlsxFileFormat final : public Format {
 
   Origin Fresh() const override { return Origin(); }
 
-  // The texts of the file it came from stay readable through its origin.
-  Origin SavedFrom(const Origin& from, const std::optional<CsvDialect>&) const override {
-    return from;
-  }
-
   bool HoldsText() const override { return true; }
 
   Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {

@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const datafile::CsvDialect& dialect :
        {datafile::CsvDialect{',', '.'}, datafile::CsvDialect{';', ','},
         datafile::CsvDialect{'\t', ','}}) {
-    fuzz::WriteAndReadAgain(read, csv.SavedFrom(read.origin, dialect), false);
+    fuzz::WriteAndReadAgain(read, csv.Dialects()->InDialect(csv.SavedFrom(read.origin), dialect),
+                            false);
   }
   return 0;
 }
