@@ -42,11 +42,13 @@ bool NeedsPreserve(std::string_view text) {
 
 class SheetEdit {
  public:
-  SheetEdit(const XlsxSheet& sheet, const Table& table, const Origin& origin, bool copies)
-      : sheet_(sheet), xml_(sheet.xml), table_(table), origin_(origin), copies_(copies) {}
+  SheetEdit(const XlsxSheet& sheet, const Table& table, const Origin& origin, bool copies,
+            const PieceSink& sink)
+      : sheet_(sheet), xml_(sheet.xml), table_(table), origin_(origin), copies_(copies),
+        sink_(sink) {}
 
-  std::string Run() {
-    out_.reserve(ExpectedLength());
+  Outcome<std::uint64_t> Run() {
+    out_.reserve(kPieceLength + kPieceLength / 4);
     std::uint32_t cursor = 0;
     if (sheet_.dimension) {
       Copy(cursor, sheet_.dimension->first);
@@ -67,24 +69,40 @@ class SheetEdit {
       Copy(cursor, sheet_.dataCloseBegin);
     }
     Copy(cursor, static_cast<std::uint32_t>(xml_.size()));
-    return std::move(out_);
+    Flush();
+    if (failed_) return *failed_;
+    return length_;
   }
 
  private:
-  // About the length of the sheet, so that its text is not copied as it grows: the markup read,
-  // and a number's cell for each cell written anew.
-  std::size_t ExpectedLength() const {
-    constexpr std::size_t kNewCellLength = 48;
-    const std::size_t cells =
-        static_cast<std::size_t>(table_.vars()) * static_cast<std::size_t>(table_.cases() + 1);
-    const std::size_t read = copies_ ? sheet_.cells.size() : 0;
-    return xml_.size() + (cells > read ? cells - read : 0) * kNewCellLength;
-  }
+  // The sheet is handed on in pieces of about this length.
+  static constexpr std::size_t kPieceLength = std::size_t{1} << 20;
 
   // Appends the markup from `cursor` up to `to`, and moves the cursor there.
   void Copy(std::uint32_t& cursor, std::uint32_t to) {
-    out_.append(xml_, cursor, to - cursor);
+    const std::string_view markup = std::string_view(xml_).substr(cursor, to - cursor);
     cursor = to;
+    if (markup.size() < kPieceLength) {
+      out_ += markup;
+      return;
+    }
+    Flush();
+    Send(markup);
+  }
+
+  // Hands on what is made so far once it is a piece.
+  void FlushWhenFull() {
+    if (out_.size() >= kPieceLength) Flush();
+  }
+
+  void Flush() {
+    Send(out_);
+    out_.clear();
+  }
+
+  void Send(std::string_view piece) {
+    length_ += piece.size();
+    if (!failed_ && !piece.empty()) failed_ = sink_(piece);
   }
 
   // The sheet's rows: row 0 the names, row k case k. Rows of deleted cases are left out; the
@@ -101,9 +119,13 @@ class SheetEdit {
         continue;
       }
       EditRow(row, cursor);
+      FlushWhenFull();
       next = row.row + 1;
     }
-    for (; next <= last; ++next) NewRow(next);
+    for (; next <= last; ++next) {
+      NewRow(next);
+      FlushWhenFull();
+    }
   }
 
   // Whether the cell of sheet row `row` and variable `var` still holds what was read there.
@@ -216,14 +238,17 @@ class SheetEdit {
   const Table& table_;
   const Origin& origin_;
   bool copies_;
+  const PieceSink& sink_;
   std::string out_;
+  std::uint64_t length_ = 0;
+  Status failed_;
 };
 
 }  // namespace
 
-std::string EditedSheet(const XlsxSheet& sheet, const Table& table, const Origin& origin,
-                        bool copies) {
-  return SheetEdit(sheet, table, origin, copies).Run();
+Outcome<std::uint64_t> WriteEditedSheet(const XlsxSheet& sheet, const Table& table,
+                                        const Origin& origin, bool copies, const PieceSink& sink) {
+  return SheetEdit(sheet, table, origin, copies, sink).Run();
 }
 
 }  // namespace meresszim::datafile

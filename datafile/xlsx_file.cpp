@@ -290,12 +290,20 @@ class XlsxFileFormat final : public Format {
       fresh = std::move(read.value());
     }
     const WorkbookRead& workbook = source != nullptr ? source->read() : *fresh;
-    std::string sheet = EditedSheet(workbook.sheet, table, origin, source != nullptr);
-    if (Status failed = CheckReadable(table, sheet.size())) return *failed;
-    Outcome<std::string> bytes = source != nullptr
-                                     ? RepackZip(workbook.bytes, workbook.Edits(std::move(sheet)))
-                                     : RepackZip(workbook.bytes, workbook.sheetPath, sheet);
+    // The sheet is compressed as it is made, never held whole.
+    std::uint64_t sheetLength = 0;
+    const StreamedPart sheet{workbook.sheetPath, [&](const PieceSink& sink) -> Status {
+                               Outcome<std::uint64_t> length = WriteEditedSheet(
+                                   workbook.sheet, table, origin, source != nullptr, sink);
+                               if (!length.ok()) return length.failure();
+                               sheetLength = length.value();
+                               return std::nullopt;
+                             }};
+    Outcome<std::string> bytes = RepackZip(
+        workbook.bytes, source != nullptr ? workbook.recalculation : std::vector<PartEdit>(),
+        sheet);
     if (!bytes.ok()) return bytes.failure();
+    if (Status failed = CheckReadable(table, sheetLength)) return *failed;
     const std::uint64_t length = bytes.value().size();
     if (length > kMaxPackageSize) return Unreadable();
     return Encoded{std::move(bytes.value()), DiskState::Whole(table.cases(), length)};

@@ -326,9 +326,27 @@ class SheetReading {
 
 }  // namespace
 
+namespace {
+
+// The number of elements of local name "c" that `xml` opens, found without parsing it, so that
+// room for the cells is taken once, not copied as it grows.
+std::size_t CellTags(std::string_view xml) {
+  std::size_t count = 0;
+  for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+    const std::size_t end = xml.find_first_of(" \t\r\n/>", at + 1);
+    if (end == std::string_view::npos) break;
+    const std::string_view name = xml.substr(at + 1, end - at - 1);
+    if (name == "c" || name.ends_with(":c")) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 Outcome<XlsxSheet> ParseSheet(std::string xml, std::vector<std::string> shared) {
   XlsxSheet sheet;
   sheet.xml = std::move(xml);
+  sheet.cells.reserve(CellTags(sheet.xml));
   sheet.texts = std::move(shared);
   XmlParse parse;
   SheetReading reading(sheet, parse);

@@ -46,10 +46,11 @@ class XlsxSource final : public OwnSource<XlsxSource> {
   std::vector<std::uint32_t> texts_;  // one per text cell: its place among the sheet's texts
 };
 
-// The worksheet's XML with `table` in it. With `copies` the sheet is the one `origin` was read
-// from, and every cell and row whose value did not change keeps its markup as it stands; cells
-// written anew keep the style of the cell they replace.
-std::string EditedSheet(const XlsxSheet& sheet, const Table& table, const Origin& origin,
-                        bool copies);
+// Hands the worksheet's XML with `table` in it to `sink` in pieces, and returns its length. With
+// `copies` the sheet is the one `origin` was read from, and every cell and row whose value did not
+// change keeps its markup as it stands; cells written anew keep the style of the cell they
+// replace.
+Outcome<std::uint64_t> WriteEditedSheet(const XlsxSheet& sheet, const Table& table,
+                                        const Origin& origin, bool copies, const PieceSink& sink);
 
 }  // namespace meresszim::datafile

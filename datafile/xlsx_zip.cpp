@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace meresszim::datafile {
@@ -190,6 +191,23 @@ Status WriteCompressed(zipFile to, const Entry& entry, std::string_view content)
   return std::nullopt;
 }
 
+// Writes a part anew, compressed, its content from `write`.
+Status WriteStreamed(zipFile to, const Entry& entry, const StreamedPart& part) {
+  if (zipOpenNewFileInZip(to, entry.name.c_str(), &entry.stamp, nullptr, 0, nullptr, 0, nullptr,
+                          Z_DEFLATED, Z_BEST_SPEED) != ZIP_OK) {
+    return NoRoomInMemory();
+  }
+  const Status written = part.write([to](std::string_view piece) -> Status {
+    if (piece.size() > std::numeric_limits<unsigned>::max() ||
+        zipWriteInFileInZip(to, piece.data(), static_cast<unsigned>(piece.size())) != ZIP_OK) {
+      return NoRoomInMemory();
+    }
+    return std::nullopt;
+  });
+  if (zipCloseFileInZip(to) != ZIP_OK && !written) return NoRoomInMemory();
+  return written;
+}
+
 const PartEdit* EditOf(const std::vector<PartEdit>& edits, std::string_view name) {
   const auto found = std::find_if(edits.begin(), edits.end(), [&](const PartEdit& edit) {
     return SamePartName(edit.name, name);
@@ -279,9 +297,15 @@ Outcome<std::vector<std::string>> ZipPackage::PartNames() const {
 }
 
 Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits) {
+  return RepackZip(bytes, edits, StreamedPart{});
+}
+
+Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits,
+                               const StreamedPart& streamed) {
   std::string packed;
-  // Room for the package as it grows, so that it is not copied each time it outgrows its room.
-  std::size_t expected = bytes.size();
+  // Room for the package as it grows, so that it is not copied each time it outgrows its room:
+  // the package read, as much again for a part made anew, and the parts given.
+  std::size_t expected = streamed.write ? 2 * bytes.size() : bytes.size();
   for (const PartEdit& edit : edits) expected += edit.content ? edit.content->size() / 2 : 0;
   packed.reserve(expected);
   MemoryStream out{{}, &packed};
@@ -291,6 +315,9 @@ Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdi
   Status failed = EachEntry(bytes, [&](unzFile from, const Entry& entry) -> Status {
     // A size that the package itself could not hold is damage, refused before it is allocated.
     if (entry.info.compressed_size > bytes.size()) return Damaged();
+    if (streamed.write && SamePartName(streamed.name, entry.name)) {
+      return WriteStreamed(to.get(), entry, streamed);
+    }
     const PartEdit* edit = EditOf(edits, entry.name);
     if (edit == nullptr) return CopyRaw(from, to.get(), entry);
     if (!edit->content) return std::nullopt;

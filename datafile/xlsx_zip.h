@@ -3,6 +3,7 @@
 // writing it again with one part replaced and every other part copied as it was compressed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,10 +48,21 @@ struct PartEdit {
   std::optional<std::string> content;
 };
 
+// A part whose content is made while it is compressed: `write` hands it on in pieces to the
+// sink it is given, so that the whole of it is never held at once.
+using PieceSink = std::function<Status(std::string_view)>;
+struct StreamedPart {
+  std::string name;
+  std::function<Status(const PieceSink&)> write;
+};
+
 // The package `bytes` with the parts that `edits` name (in any case) replaced (compressed anew)
 // or left out; every other part is copied with its compressed bytes as they stand. Fails unless
 // every entry up to the end of the package's directory was copied.
 Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits);
+// The same with the part `streamed` names made anew by it.
+Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits,
+                               const StreamedPart& streamed);
 Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
                                std::string_view content);
 
