@@ -159,7 +159,7 @@ Outcome<Extent> ExtentOf(const XlsxSheet& sheet) {
   Extent extent;
   extent.cases = LastCaseRow(sheet);
   for (const XlsxCell& cell : sheet.cells) {
-    if (cell.value.kind == XlsxValue::Kind::Blank) continue;
+    if (cell.kind == XlsxValue::Kind::Blank) continue;
     extent.vars = std::max(extent.vars, cell.column + 1);
   }
   if (extent.vars > kMaxVars) return NotDataFile("túl sok változót tartalmaz");
@@ -178,26 +178,34 @@ struct Content {
   std::vector<std::uint32_t> texts;
 };
 
-Content ContentOf(const XlsxSheet& sheet, Extent extent) {
+// Takes the cells' values out of the sheet: its numbers are in the table from then on.
+Content ContentOf(XlsxSheet& sheet, Extent extent) {
   Content content;
   content.names.resize(static_cast<std::size_t>(extent.vars));
   content.cells.assign(
       static_cast<std::size_t>(extent.vars) * static_cast<std::size_t>(extent.cases), BlankCell());
-  for (const XlsxCell& cell : sheet.cells) {
-    const XlsxValue& value = cell.value;
-    if (value.kind == XlsxValue::Kind::Blank) continue;
-    const bool text = value.kind == XlsxValue::Kind::Text;
-    if (cell.row == 0) {
-      content.names[static_cast<std::size_t>(cell.column)] =
-          text ? sheet.texts[value.text] : NumberName(value.number);
-    } else if (text) {
-      content.textCells.push_back({cell.row - 1, cell.column});
-      content.texts.push_back(value.text);
-    } else {
-      content.cells[static_cast<std::size_t>(cell.row - 1) * static_cast<std::size_t>(extent.vars) +
-                    static_cast<std::size_t>(cell.column)] = value.number;
+  auto number = sheet.numbers.begin();
+  auto text = sheet.cellTexts.begin();
+  for (const XlsxRow& row : sheet.rows) {
+    const auto first = sheet.cells.begin() + row.firstCell;
+    for (auto cell = first; cell != first + row.cellCount; ++cell) {
+      if (cell->kind == XlsxValue::Kind::Blank) continue;
+      const bool isText = cell->kind == XlsxValue::Kind::Text;
+      const std::uint32_t textAt = isText ? *text++ : 0;
+      const double value = isText ? 0 : *number++;
+      if (row.row == 0) {
+        content.names[cell->column] = isText ? sheet.texts[textAt] : NumberName(value);
+      } else if (isText) {
+        content.textCells.push_back({row.row - 1, cell->column});
+        content.texts.push_back(textAt);
+      } else {
+        content.cells[static_cast<std::size_t>(row.row - 1) * static_cast<std::size_t>(extent.vars) +
+                      cell->column] = value;
+      }
     }
   }
+  sheet.numbers.clear();
+  sheet.numbers.shrink_to_fit();
   return content;
 }
 
@@ -263,11 +271,11 @@ class XlsxFileFormat final : public Format {
     if (Status failed = ReadExactly(fd, bytes.data(), bytes.size(), 0)) return *failed;
     Outcome<WorkbookRead> read = ReadWorkbook(std::move(bytes));
     if (!read.ok()) return read.failure();
-    auto workbook = std::make_shared<const WorkbookRead>(std::move(read.value()));
-    Outcome<Extent> extent = ExtentOf(workbook->sheet);
+    Outcome<Extent> extent = ExtentOf(read.value().sheet);
     if (!extent.ok()) return extent.failure();
     const auto [vars, cases] = extent.value();
-    Content content = ContentOf(workbook->sheet, extent.value());
+    Content content = ContentOf(read.value().sheet, extent.value());
+    auto workbook = std::make_shared<const WorkbookRead>(std::move(read.value()));
     auto source = std::make_shared<const XlsxSource>(workbook, std::move(content.textCells),
                                                      std::move(content.texts));
     return Loaded{Table(std::move(content.names), cases, std::move(content.cells)),

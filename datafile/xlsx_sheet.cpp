@@ -93,7 +93,7 @@ std::int32_t LastCaseRow(const XlsxSheet& sheet) {
   for (auto row = sheet.rows.rbegin(); row != sheet.rows.rend(); ++row) {
     const auto first = sheet.cells.begin() + row->firstCell;
     const bool holdsValue = std::any_of(first, first + row->cellCount, [](const XlsxCell& cell) {
-      return cell.value.kind != XlsxValue::Kind::Blank;
+      return cell.kind != XlsxValue::Kind::Blank;
     });
     if (holdsValue || (row->cellCount == 0 && !row->formatted)) return row->row;
   }
@@ -249,8 +249,7 @@ class SheetReading {
       return BadSheet("sorai vagy cellái nem sorrendben állnak");
     if (column >= kSheetColumns) return TooMuchData();
     XlsxCell& cell = sheet_.cells.emplace_back();
-    cell.row = row.row;
-    cell.column = column;
+    cell.column = static_cast<std::uint16_t>(column);
     cell.begin = parse_.At();
     cellTagEnd_ = parse_.At() + parse_.Length();
     cell.style = StyleOf(Attribute(attributes, "s").value_or(""));
@@ -286,7 +285,9 @@ class SheetReading {
     inCell_ = false;
     Outcome<XlsxValue> value = CellValue();
     if (!value.ok()) return value.failure();
-    cell.value = std::move(value.value());
+    cell.kind = value.value().kind;
+    if (cell.kind == XlsxValue::Kind::Number) sheet_.numbers.push_back(value.value().number);
+    if (cell.kind == XlsxValue::Kind::Text) sheet_.cellTexts.push_back(value.value().text);
     return std::nullopt;
   }
 
@@ -347,6 +348,7 @@ Outcome<XlsxSheet> ParseSheet(std::string xml, std::vector<std::string> shared) 
   XlsxSheet sheet;
   sheet.xml = std::move(xml);
   sheet.cells.reserve(CellTags(sheet.xml));
+  sheet.numbers.reserve(sheet.cells.capacity());
   sheet.texts = std::move(shared);
   XmlParse parse;
   SheetReading reading(sheet, parse);

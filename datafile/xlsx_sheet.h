@@ -33,15 +33,15 @@ struct XlsxValue {
   Kind kind = Kind::Blank;
 };
 
-// A cell of the sheet: its 0-based place, its markup [begin, end), its style attribute (its place
-// among the sheet's styles) and its value.
+// A cell of the sheet: its markup [begin, end), its style attribute (its place among the sheet's
+// styles), its 0-based column and what it holds; its value is among the sheet's numbers or cell
+// texts. Kept small: a sheet of a million cases has millions of them.
 struct XlsxCell {
-  std::int32_t row = 0;
-  std::int32_t column = 0;
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
   std::uint32_t style = 0;
-  XlsxValue value;
+  std::uint16_t column = 0;
+  XlsxValue::Kind kind = XlsxValue::Kind::Blank;
 };
 
 // A row element: [begin, end); its start tag ends at tagEnd (== end when it closes itself), its
@@ -62,6 +62,10 @@ struct XlsxSheet {
   std::string prefix;  // of the sheet's elements ("x:"), usually none
   std::vector<XlsxRow> rows;
   std::vector<XlsxCell> cells;
+  // The values of the cells that hold a number, and the places among the texts of those that
+  // hold a text, in the cells' order.
+  std::vector<double> numbers;
+  std::vector<std::uint32_t> cellTexts;
   // Each text once for the cells that hold it: the workbook's shared strings, then the sheet's own.
   std::vector<std::string> texts;
   // Each style attribute once, the first one empty: a cell without one.
