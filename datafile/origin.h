@@ -43,11 +43,14 @@ class Source {
 // The kind of source whose class is `Kind`.
 template <typename Kind>
 class OwnSource : public Source {
- public:
-  static constexpr char kKind = 0;  // its address tells this kind from the others
-
  protected:
-  OwnSource() : Source(&kKind) {}
+  OwnSource() : Source(&tag) {}
+
+ private:
+  friend class Origin;
+  // Its address tells this kind from the others; writable, so that no linker folds two kinds'
+  // tags into one as it may fold equal constants.
+  static inline char tag = 0;
 };
 
 class Origin {
@@ -64,7 +67,7 @@ class Origin {
   // for; null when the file was read in another format, or in none.
   template <typename Kind>
   const Kind* Own() const {
-    if (source_ == nullptr || source_->kind_ != &OwnSource<Kind>::kKind) return nullptr;
+    if (source_ == nullptr || source_->kind_ != &OwnSource<Kind>::tag) return nullptr;
     return static_cast<const Kind*>(source_.get());
   }
   const std::shared_ptr<const Source>& sharedSource() const { return source_; }
