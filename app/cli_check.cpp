@@ -11,6 +11,7 @@
 #include "app/cli_options.h"
 #include "app/cli_report.h"
 #include "app/command_line.h"
+#include "datafile/file_formats.h"
 #include "datafile/sta.h"
 #include "model/dot_number.h"
 #include "model/measurement_check.h"
@@ -21,13 +22,16 @@
 namespace meresszim {
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "Használat: meresszim check FÁJL [--definition FÁJL] [--first-column K]\n"
-    "Ellenőrzi, hogy a FÁJL adatfájl (.sta vagy .csv) méréseit ez a kísérlet adhatta-e: minden\n"
-    "eset értéke (az utolsó EREDMENY nevű változóból) a faktorértékeivel együtt meghatároz egy\n"
-    "hibát; lehetetlen az eset, ha ekkora hiba nem fordulhat elő, ha az értéket a\n"
-    "transzformáció nem adhatja, vagy ha egy faktor a tartományán kívül esik. A hibák átlaga\n"
-    "és szórása is összevethető azzal, amit ennyi mérésnél várni lehet.\n"
+    "Ellenőrzi, hogy a FÁJL adatfájl (" +
+    StaExtensionList() +
+    ") méréseit ez a\n"
+    "kísérlet adhatta-e: minden eset értéke (az utolsó EREDMENY nevű változóból) a\n"
+    "faktorértékeivel együtt meghatároz egy hibát; lehetetlen az eset, ha ekkora hiba nem\n"
+    "fordulhat elő, ha az értéket a transzformáció nem adhatja, vagy ha egy faktor a\n"
+    "tartományán kívül esik. A hibák átlaga és szórása is összevethető azzal, amit ennyi\n"
+    "mérésnél várni lehet.\n"
     "Kilépési kód: 0, ha minden rendben; 1, ha van lehetetlen eset vagy gyanús a szórás;\n"
     "2, ha a fájl vagy a kísérletleírás nem használható.\n"
     "--first-column K: az első faktort tartalmazó változó sorszáma (1-től), mint a series\n"
@@ -207,8 +211,8 @@ int CheckFile(StaHandle file, const CheckRequest& request, const ModelState& mod
 
 int RunCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   OptionSet options;
-  if (auto status =
-          ReadCommandOptions(args, {"--definition", "--first-column"}, kUsage, out, err, options))
+  if (auto status = ReadCommandOptions(args, {"--definition", "--first-column"}, kUsage.c_str(),
+                                       out, err, options))
     return *status;
   const auto request = ReadRequest(options);
   if (!request) return FailCommand(err, request.error(), kExitBadInput);

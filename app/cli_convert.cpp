@@ -9,16 +9,22 @@
 #include "app/cli_experiment.h"
 #include "app/cli_locale.h"
 #include "app/command_line.h"
+#include "datafile/file_formats.h"
 #include "datafile/sta.h"
 #include "model/result.h"
 
 namespace meresszim {
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "Használat: meresszim convert [--csv-dialect comma|semicolon|tab] BE KI\n"
-    "A BE adatfájl (.sta vagy .csv) változóit és eseteit a KI fájlba írja, a KI kiterjesztése\n"
-    "szerinti formátumban: .csv esetén tagolt szövegként, minden más névnél .sta formátumban.\n"
+    "A BE adatfájl (" +
+    StaExtensionList() +
+    ") változóit és eseteit a KI fájlba\n"
+    "írja, a KI kiterjesztése szerinti formátumban (" +
+    StaExtensionList() +
+    ",\n"
+    "kis- vagy nagybetűvel); más kiterjesztésű vagy kiterjesztés nélküli névnél .sta formátumban.\n"
     "Egy .csv BE fájl tagolását, tizedesjelét, sorvégeit és kódolását a KI .csv fájl megtartja;\n"
     "más BE fájlból a KI a számformátum beállítása szerint készül: tizedesvesszőnél\n"
     "pontosvesszővel tagolva, különben vesszővel és tizedesponttal.\n"

@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "app/command_line.h"
-#include "datafile/file_ops.h"
 #include "datafile/sta.h"
 #include "model/definition.h"
 
@@ -28,8 +27,9 @@ std::string ExperimentName(const std::optional<std::string>& path) {
 }
 
 std::optional<std::string> SaveTextFile(const std::string& path, const std::string& text) {
-  auto written = datafile::ReplaceFile(path, text, std::nullopt, false);
-  if (!written.ok()) return "A fájl nem írható: " + path + " (" + written.failure().message + ")";
+  if (StaWriteWholeFile(path.c_str(), text) != 0) {
+    return "A fájl nem írható: " + path + " (" + StaLastError() + ")";
+  }
   return std::nullopt;
 }
 

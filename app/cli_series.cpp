@@ -9,6 +9,7 @@
 #include "app/cli_locale.h"
 #include "app/cli_options.h"
 #include "app/command_line.h"
+#include "datafile/file_formats.h"
 #include "datafile/sta.h"
 #include "series/design_check.h"
 #include "series/series_run.h"
@@ -16,11 +17,13 @@
 namespace meresszim {
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "Használat: meresszim series [--definition FÁJL] [--first-column K] [--seed N] FÁJL\n"
-    "Minden esetre egy szimulált mérés a FÁJL tervfájl (.sta vagy .csv) faktorértékeivel; az\n"
-    "eredmények egy új, EREDMENY nevű változóba kerülnek az utolsó változó után. A faktorok\n"
-    "értékeit előbb a program ellenőrzi; hiba esetén a fájl nem változik.\n"
+    "Minden esetre egy szimulált mérés a FÁJL tervfájl (" +
+    StaExtensionList() +
+    ")\n"
+    "faktorértékeivel; az eredmények egy új, EREDMENY nevű változóba kerülnek az utolsó változó\n"
+    "után. A faktorok értékeit előbb a program ellenőrzi; hiba esetén a fájl nem változik.\n"
     "--first-column K: az első faktort tartalmazó változó sorszáma (1-től); a faktorok az\n"
     "egymás utáni változókban vannak. Elhagyható, ha a fájlban pontosan annyi változó van,\n"
     "ahány faktora a kísérletnek.\n"

@@ -8,17 +8,20 @@
 
 #include "app/cli_experiment.h"
 #include "app/command_line.h"
+#include "datafile/file_formats.h"
 #include "datafile/sta.h"
 #include "text/exact_number.h"
 
 namespace meresszim {
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "Használat: meresszim show FÁJL\n"
-    "Kiírja a FÁJL adatfájl változóinak nevét és eseteit táblázatként: a neveket teljes\n"
-    "hosszukban, a számokat ponttal, a legrövidebb olyan alakban, amely pontosan a tárolt\n"
-    "értéket adja vissza.\n";
+    "Kiírja a FÁJL adatfájl (" +
+    StaExtensionList() +
+    ") változóinak nevét és\n"
+    "eseteit táblázatként: a neveket teljes hosszukban, a számokat ponttal, a legrövidebb olyan\n"
+    "alakban, amely pontosan a tárolt értéket adja vissza.\n";
 constexpr const char* kCaseTitle = "Eset";
 constexpr const char* kColumnGap = "  ";
 

@@ -10,6 +10,7 @@
 #include "app/cli_locale.h"
 #include "app/cli_options.h"
 #include "app/command_line.h"
+#include "datafile/file_formats.h"
 #include "model/number_text.h"
 #include "plot/gui_application.h"
 #include "plot/surface_picture.h"
@@ -18,14 +19,17 @@
 namespace meresszim {
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "Használat: meresszim surface KI.png|KI.svg [--definition FÁJL]\n"
     "                         [--points FÁJL [--first-column K]] [--size SZxM]\n"
     "A rejtett felület képe a megbeszéléshez: a hiba nélküli mért érték a modell két faktora\n"
     "szerint (színskála, szintvonalak, a legnagyobb és a legkisebb érték megjelölve). Ha a\n"
     "modell két faktora ugyanaz, vonaldiagram. A formátumot a kiterjesztés adja (.png, .svg).\n"
-    "--points FÁJL: az adatfájl (.sta vagy .csv) minden esete egy pont a helyén; a faktorokat\n"
-    "úgy keresi, mint a series parancs (--first-column K: az első faktor változójának sorszáma).\n"
+    "--points FÁJL: az adatfájl (" +
+    StaExtensionList() +
+    ") minden esete egy pont\n"
+    "a helyén; a faktorokat úgy keresi, mint a series parancs (--first-column K: az első faktor\n"
+    "változójának sorszáma).\n"
     "A tartományon kívüli és a szöveges vagy üres faktorértékű eseteket kihagyja, és kiírja,\n"
     "hányat és miért.\n"
     "--size SZxM: a kép szélessége és magassága képpontban (alapértelmezés: 800x600, legalább\n"
@@ -171,8 +175,8 @@ Result<SurfaceRequest> ReadRequest(const OptionSet& options) {
 int RunSurfaceCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   OptionSet options;
   if (auto status =
-          ReadCommandOptions(args, {"--definition", "--points", "--first-column", "--size"}, kUsage,
-                             out, err, options))
+          ReadCommandOptions(args, {"--definition", "--points", "--first-column", "--size"},
+                             kUsage.c_str(), out, err, options))
     return *status;
   const auto request = ReadRequest(options);
   if (!request) return FailCommand(err, request.error(), kExitBadInput);

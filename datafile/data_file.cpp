@@ -3,6 +3,7 @@
 #include <bit>
 #include <cerrno>
 
+#include "datafile/file_formats.h"
 #include "datafile/leftovers.h"
 #include "datafile/owner_file.h"
 
@@ -84,7 +85,7 @@ Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, s
 
 Status DataFile::SaveAs(const std::string& path, const std::optional<CsvDialect>& dialect) const {
   const Format& format = FormatFor(path);
-  if (!format.HoldsText()) {
+  if (!StaFileFormatFor(path).holdsText) {
     if (const auto cell = origin_.FirstTextCell()) return TextCellLost(*this, *cell);
   }
   Origin origin = format.SavedFrom(origin_);

@@ -39,12 +39,6 @@ UniqueFd OpenForWriting(const std::string& path, bool& readOnly, int& error) {
   return fd;
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A name in the same folder that no other writer of ours picks at the same time.
 std::string TemporaryPathFor(const std::string& path) {
   static std::atomic<unsigned> counter{0};
@@ -54,7 +48,8 @@ std::string TemporaryPathFor(const std::string& path) {
 }
 
 Status SyncFolderOf(const std::string& path) {
-  UniqueFd folder(Io().Open(FolderOf(path), O_RDONLY | O_DIRECTORY, 0));
+  const std::string folderPath = FolderOf(path);
+  UniqueFd folder(Io().Open(folderPath.empty() ? "." : folderPath, O_RDONLY | O_DIRECTORY, 0));
   if (!folder || Io().SyncFolder(folder.get()) != 0) return IoFailure(kSyncing, errno);
   return std::nullopt;
 }
@@ -68,10 +63,15 @@ Status WriteTemporary(int fd, std::string_view bytes, std::optional<mode_t> mode
 
 }  // namespace
 
+std::string FolderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? "" : path.substr(0, slash + 1));
+}
+
 PathParts SplitPath(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return {path.substr(0, nameStart), path.substr(nameStart)};
+  std::string folder = FolderOf(path);
+  std::string name = path.substr(folder.size());
+  return {std::move(folder), std::move(name)};
 }
 
 // A replacement is written in the target's folder and renamed over the target, so that a link

@@ -45,7 +45,10 @@ struct LockedFile {
 // between the open and the lock is opened again.
 Outcome<LockedFile> OpenLocked(const std::string& path, bool missingIsFine = false);
 
-// A path's folder, with its final slash ("" for a bare name), and the name after it.
+// A path's folder, with its final slash ("" for a bare name).
+std::string FolderOf(std::string_view path);
+
+// A path's folder (FolderOf) and the name after it.
 struct PathParts {
   std::string folder;
   std::string name;

@@ -76,16 +76,13 @@ class Format {
   virtual Origin SavedFrom(const Origin& from) const { return from; }
   // The choice of the dialect its files are written in, for a format that has one (.csv).
   virtual const DialectChoice* Dialects() const { return nullptr; }
-  // Whether the format holds text cells.
-  virtual bool HoldsText() const = 0;
   // The whole file for `table`. While the file stays open (`closing` false) a .csv file leaves out
   // its trailing blank cases, so that logging can append behind the filled ones. Fails when the
   // format cannot write a name.
   virtual Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool closing) const = 0;
 };
 
-// .csv, .xlsx, .sav or .dta for a path ending so (in any case), our binary .sta format for any
-// other.
+// The format of path's extension (datafile/file_formats.h).
 const Format& FormatFor(const std::string& path);
 const Format& StaFormat();
 const Format& CsvFormat();

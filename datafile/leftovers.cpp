@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "datafile/file_io.h"
+#include "datafile/file_ops.h"
 
 namespace meresszim::datafile {
 namespace {
@@ -46,16 +47,13 @@ bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 }  // namespace
 
 void RemoveLeftovers(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  const PathParts parts = SplitPath(path);
+  const std::string folder = parts.folder.empty() ? "." : parts.folder;
   const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
   if (!entries) return;
   while (const dirent* entry = ::readdir(entries.get())) {
-    const std::optional<pid_t> writer = WriterOf(entry->d_name, name);
-    if (writer && ProcessIsGone(*writer)) {
-      Io().Unlink((slash == std::string::npos ? "" : folder) + entry->d_name);
-    }
+    const std::optional<pid_t> writer = WriterOf(entry->d_name, parts.name);
+    if (writer && ProcessIsGone(*writer)) Io().Unlink(parts.folder + entry->d_name);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "datafile/data_file.h"
+#include "datafile/file_ops.h"
 #include "datafile/sta_format.h"
 #include "datafile/text_encoding.h"
 
@@ -299,6 +300,12 @@ StaStatus StaSaveFileAs(StaHandle file, const char* path, std::optional<StaCsvDi
     }
     return Report(open.SaveAs(path, written));
   });
+}
+
+StaStatus StaWriteWholeFile(const char* path, std::string_view bytes) {
+  if (path == nullptr || *path == '\0') return Fail(NoPath());
+  auto written = datafile::ReplaceFile(path, bytes, std::nullopt, false);
+  return written.ok() ? kSuccess : Fail(written.failure());
 }
 
 std::optional<std::string> StaGetFullVarName(StaHandle file, std::int16_t var) {

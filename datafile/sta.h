@@ -1,7 +1,7 @@
 #pragma once
 // The data-file library: twelve operations on STATISTICA-style data files behind handles, with
 // the argument orders and integer widths the program was written against. The format follows
-// the extension: ".sta" (our binary format, docs/data-file-format.md) or ".csv".
+// the extension, in any case: .sta, .csv, .xlsx, .sav or .dta (datafile/file_formats.h).
 //
 // Contract: a handle of 0 means that opening or creating failed; StaLastError() then tells why.
 // Every other operation returns 0 on success and a non-zero status when it failed, with
@@ -22,19 +22,22 @@
 // StaCloseFile write every change made so far and sync it before they return; the other
 // operations change memory only.
 // - Filling the blank last case and adding a case behind it (logging a measurement) is written
-//   in place: the cost does not grow with the file, and a crash leaves the cases logged so far.
+//   in place in a format that logs in place (StaLogging::InPlace: .sta, .csv): the cost does not
+//   grow with the file, and a crash leaves the cases logged so far. The other formats (.xlsx,
+//   .sav, .dta) write it as a new whole file, as below.
 // - Any other change (names, a variable added, a stored case changed or deleted) is written as a
 //   new whole file in the same folder that takes the old one's place with an atomic rename: a
 //   crash at any moment leaves the old file or the new one, never a mixture.
 // A failed write returns StaFailure::Io and leaves the file as the last successful write left it;
 // StaAddCases has then added the case in memory, and StaCloseFile has let the handle go.
 //
-// Formats: a path ending in ".csv" (any case) is a CSV file (datafile/csv_text.h); any other
-// path is our binary .sta format (docs/data-file-format.md).
+// Formats: datafile/file_formats.h lists them, with what each holds and how it logs. A path whose
+// extension is none of them is our binary .sta format (docs/data-file-format.md).
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace meresszim {
 
@@ -88,12 +91,18 @@ StaCsvDialect StaSettingsCsvDialect(char decimalSeparator);
 StaStatus StaSaveFileAs(StaHandle file, const char* path,
                         std::optional<StaCsvDialect> dialect = std::nullopt);
 
+// Makes `bytes` the whole content of the file at path, all or nothing, the way a whole data file
+// is written: an existing file keeps its content until the complete new one takes its place. For
+// the program's other files (the key of a variant, ...), which are no data files.
+StaStatus StaWriteWholeFile(const char* path, std::string_view bytes);
+
 // The whole name of a variable, however long (StaGetVarName gives at most 9 bytes of it), or
 // nothing for a bad argument.
 std::optional<std::string> StaGetFullVarName(StaHandle file, std::int16_t var);
 
-// The text of a cell that holds text rather than a number (a .csv file may hold such cells; the
-// operations above read them as blank), or nothing for any other cell or a bad argument.
+// The text of a cell that holds text rather than a number (a file of a format that holds text
+// cells may have such cells; the operations above read them as blank), or nothing for any other
+// cell or a bad argument.
 std::optional<std::string> StaGetText(StaHandle file, std::int16_t var, std::int32_t caseNo);
 
 // What kind of failure the last failing operation of this thread met: the window words a locked

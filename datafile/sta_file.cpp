@@ -249,7 +249,6 @@ class StaFileFormat final : public Format {
 
   Origin Fresh() const override { return Origin(); }
   Origin SavedFrom(const Origin&) const override { return Origin(); }
-  bool HoldsText() const override { return false; }
 
   Outcome<Encoded> Encode(const Table& table, const Origin&, bool) const override {
     if (Status refused = RefuseLongNames(table)) return *refused;

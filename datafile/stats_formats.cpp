@@ -25,7 +25,6 @@ class StatsFileFormat final : public Format {
 
   Origin Fresh() const override { return Origin(); }
 
-  bool HoldsText() const override { return true; }
 
   Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
     Outcome<std::string> bytes = StatsFileBytes(kind_, table, origin);

@@ -12,10 +12,6 @@
 namespace meresszim::datafile {
 namespace {
 
-// A .sav file holds names of up to 64 bytes; a .dta file up to 32 characters.
-constexpr std::size_t kSavNameBytes = 64;
-constexpr std::size_t kDtaNameCharacters = 32;
-
 std::size_t Characters(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;

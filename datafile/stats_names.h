@@ -9,6 +9,10 @@
 
 namespace meresszim::datafile {
 
+// A .sav file holds names of up to 64 bytes; a .dta file up to 32 characters.
+inline constexpr std::size_t kSavNameBytes = 64;
+inline constexpr std::size_t kDtaNameCharacters = 32;
+
 // Why the writer of the format's `version` (0: its own) refuses `name`, as the file's bytes hold
 // it, for a variable's name, or nothing when it takes it.
 std::optional<std::string> RefusedName(StatsKind kind, long version, const std::string& name);

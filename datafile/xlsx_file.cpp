@@ -23,13 +23,6 @@ namespace {
 // cell takes; below the floor any sheet is taken.
 constexpr std::uint64_t kCellsPerMarkupByte = 8;
 constexpr std::uint64_t kCellsFloor = std::uint64_t{1} << 20;
-// The longest text a cell holds, in UTF-16 units.
-constexpr std::size_t kMaxCellText = 32767;
-
-std::string FolderOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? "" : path.substr(0, slash + 1));
-}
 
 // A relationship's target as a part name: relative to the folder of the part it belongs to.
 std::string PartName(std::string_view folder, std::string_view target) {
@@ -283,8 +276,6 @@ class XlsxFileFormat final : public Format {
   }
 
   Origin Fresh() const override { return Origin(); }
-
-  bool HoldsText() const override { return true; }
 
   Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
     if (Status failed = CheckFits(table, origin)) return *failed;

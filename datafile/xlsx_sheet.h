@@ -14,6 +14,9 @@
 
 namespace meresszim::datafile {
 
+// The longest text a cell holds, a variable's name too, in UTF-16 units.
+inline constexpr std::size_t kMaxCellText = 32767;
+
 // Of a relationships part: target by id, and the target of the first relationship by type.
 struct Relationships {
   std::unordered_map<std::string, std::string> targets;

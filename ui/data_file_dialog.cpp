@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "datafile/file_formats.h"
 #include "help/program_help.h"
 
 namespace meresszim {
@@ -34,10 +35,9 @@ std::optional<QString> ChooseDataFile(const WindowServices& services, QWidget* o
   request.owner = owner;
   request.title = QStringLiteral("Megnyitás");
   request.folder = DataFolder(services.programFolder);
-  request.filters = {
-      QStringLiteral("STATISTICA adat fájl (*.sta)"), QStringLiteral("CSV adat fájl (*.csv)"),
-      QStringLiteral("XLSX munkafüzet (*.xlsx)"), QStringLiteral("SPSS adat fájl (*.sav)"),
-      QStringLiteral("Stata adat fájl (*.dta)")};
+  for (const StaFileFormat& format : StaFileFormats()) {
+    request.filters << QString::fromUtf8(format.filter.data(), std::ssize(format.filter));
+  }
   request.mayCreate = choice == FileChoice::MayCreate;
   return services.prompts->ChooseFile(request);
 }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <regex>
 
 #include "datafile/xlsx_zip.h"
@@ -135,7 +137,8 @@ TEST_F(WorkbookTest, SeriesMakesTheSpreadsheetComputeEveryFormulaAnew) {
 // Two rows styled below the two cases, as a class's design sheet often has them.
 const std::string kStyledRow4 =
     "<row r=\"4\" s=\"1\" customFormat=\"true\"><c r=\"A4\" s=\"1\"/><c r=\"B4\" s=\"1\"/></row>";
-const std::string kStyledRow5 = "<row r=\"5\" s=\"1\" customFormat=\"true\"><c r=\"A5\" s=\"1\"/></row>";
+const std::string kStyledRow5 =
+    "<row r=\"5\" s=\"1\" customFormat=\"true\"><c r=\"A5\" s=\"1\"/></row>";
 
 std::string WithStyledRows() {
   std::string sheet = Part(ReadBytes(kWorkbook), kSheet);
@@ -159,10 +162,11 @@ TEST_F(WorkbookTest, ACaseAddedIntoAStyledRowKeepsItsStyles) {
   EXPECT_EQ(StaAddCases(file, 2, 1), 0);
   EXPECT_EQ(StaSetData(file, 1, 3, 7), 0);
   ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
-  EXPECT_THAT(Part(ReadBytes(path), kSheet),
-              HasSubstr("<row r=\"4\" s=\"1\" customFormat=\"true\"><c r=\"A4\" s=\"1\"><v>7</v></c>"
-                        "<c r=\"B4\" s=\"1\"/></row>" +
-                        kStyledRow5 + "</sheetData>"));
+  EXPECT_THAT(
+      Part(ReadBytes(path), kSheet),
+      HasSubstr("<row r=\"4\" s=\"1\" customFormat=\"true\"><c r=\"A4\" s=\"1\"><v>7</v></c>"
+                "<c r=\"B4\" s=\"1\"/></row>" +
+                kStyledRow5 + "</sheetData>"));
 }
 
 // Damage to the package's directory that minizip walks over without a word.
@@ -193,18 +197,20 @@ std::size_t DirectoryEntry(const std::string& bytes, int n) {
   return at;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DamagedDirectoryTest,
-    ::testing::Values(
-        DamagedDirectory{"EntryInTheMiddle",
-                         [](std::string& bytes) { bytes[DirectoryEntry(bytes, 7) + 2] = 'X'; }},
-        DamagedDirectory{"EndRecordCountsFewerEntries",
-                         [](std::string& bytes) {
-                           const std::size_t end = bytes.rfind("PK\5\6");
-                           bytes[end + 8] = 7;   // entries on this disk
-                           bytes[end + 10] = 7;  // entries in all
-                         }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DamagedDirectoryTest,
+                         ::testing::Values(DamagedDirectory{"EntryInTheMiddle",
+                                                            [](std::string& bytes) {
+                                                              bytes[DirectoryEntry(bytes, 7) + 2] =
+                                                                  'X';
+                                                            }},
+                                           DamagedDirectory{
+                                               "EndRecordCountsFewerEntries",
+                                               [](std::string& bytes) {
+                                                 const std::size_t end = bytes.rfind("PK\5\6");
+                                                 bytes[end + 8] = 7;   // entries on this disk
+                                                 bytes[end + 10] = 7;  // entries in all
+                                               }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbookTest, ShowReadsTheFirstSheetWithTheFormulasValues) {
   const auto run = RunCommand({"show", kWorkbook});
@@ -220,6 +226,24 @@ TEST_F(WorkbookTest, TextCellsSurviveAWorkbookBetweenCsvFiles) {
   ASSERT_EQ(RunCommand({"convert", workbook, back}).status, 0);
   EXPECT_EQ(RunCommand({"show", back}).out.substr(0, 200),
             RunCommand({"show", kTextCsv}).out.substr(0, 200));
+}
+
+// A new workbook is built in memory and written beside its name, as every data file is: the
+// temporary folder plays no part, even one that does not exist.
+TEST_F(WorkbookTest, ANewWorkbookIsMadeWhenTheTemporaryFolderIsMissing) {
+  const char* const before = std::getenv("TMPDIR");
+  const std::optional<std::string> kept =
+      before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("TMPDIR", folder_.File("nincs-ilyen-mappa").c_str(), 1);
+  const std::string workbook = folder_.File("t.xlsx");
+  const auto run = RunCommand({"convert", kTextCsv, workbook});
+  if (kept) {
+    ::setenv("TMPDIR", kept->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(RunCommand({"show", workbook}).out, RunCommand({"show", kTextCsv}).out);
 }
 
 // Sets the uncompressed size that the package's headers give for part `name`.

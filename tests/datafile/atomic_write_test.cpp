@@ -46,7 +46,7 @@ Contents AfterSeries(Contents contents) {
   return contents;
 }
 
-class AtomicWriteTest : public ::testing::TestWithParam<const char*> {
+class AtomicWriteTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override { testing::WriteContents(path_, before_); }
 
@@ -65,8 +65,7 @@ class AtomicWriteTest : public ::testing::TestWithParam<const char*> {
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFormat, AtomicWriteTest,
-                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+                         ::testing::ValuesIn(testing::EveryExtension()), testing::ExtensionName);
 
 TEST_P(AtomicWriteTest, CloseWritesInOrderAndSyncsTheFolder) {
   ScriptedIo io;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "datafile/file_formats.h"
+
 namespace meresszim::testing {
 
 TempFolder::TempFolder() {
@@ -44,6 +46,18 @@ std::string ReadBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+std::vector<std::string> EveryExtension() {
+  std::vector<std::string> extensions;
+  for (const StaFileFormat& format : StaFileFormats()) {
+    extensions.emplace_back(format.extension);
+  }
+  return extensions;
+}
+
+std::string ExtensionName(const ::testing::TestParamInfo<std::string>& info) {
+  return info.param.substr(1);
 }
 
 namespace {

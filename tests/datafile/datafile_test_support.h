@@ -3,6 +3,7 @@
 // contents of a data file as read through the library, and system calls that a test can count,
 // make fail or end the process at.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -35,6 +36,11 @@ class TempFolder {
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Every format's extension (datafile/file_formats.h), for the tests that run once per format.
+std::vector<std::string> EveryExtension();
+// The name of such a test's case: its extension without the dot.
+std::string ExtensionName(const ::testing::TestParamInfo<std::string>& info);
 
 // A blank cell in Contents.
 inline constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();

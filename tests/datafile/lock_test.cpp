@@ -58,7 +58,7 @@ class Holder {
   pid_t pid_ = -1;
 };
 
-class LockTest : public ::testing::TestWithParam<const char*> {
+class LockTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override { testing::WriteContents(path_, {{"A"}, {{1}, {2}}}); }
 
@@ -66,9 +66,8 @@ class LockTest : public ::testing::TestWithParam<const char*> {
   std::string path_ = folder_.File(std::string("data") + GetParam());
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, LockTest,
-                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(EachFormat, LockTest, ::testing::ValuesIn(testing::EveryExtension()),
+                         testing::ExtensionName);
 
 TEST_P(LockTest, SecondOpenInTheSameProcessFails) {
   const StaHandle first = StaOpenFile(path_.c_str());

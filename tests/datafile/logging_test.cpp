@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "datafile/file_formats.h"
 #include "datafile/sta.h"
 #include "tests/datafile/datafile_test_support.h"
 
@@ -54,18 +55,17 @@ int CheckLoggedCases(const std::string& path) {
   return logged;
 }
 
-class LoggingTest : public ::testing::TestWithParam<const char*> {
+class LoggingTest : public ::testing::TestWithParam<std::string> {
  protected:
   std::string Path(const std::string& stem = "result") const {
     return folder_.File(stem + GetParam());
   }
-  bool IsSta() const { return std::string(GetParam()) == ".sta"; }
-  bool IsCsv() const { return std::string(GetParam()) == ".csv"; }
+  bool IsSta() const { return GetParam() == ".sta"; }
+  bool IsCsv() const { return GetParam() == ".csv"; }
   // A workbook, a .sav or a .dta file has no place for cases written in place: each log replaces
   // the whole file.
   bool RewritesWhole() const {
-    const std::string extension = GetParam();
-    return extension == ".xlsx" || extension == ".sav" || extension == ".dta";
+    return StaFileFormatFor(GetParam()).logging == StaLogging::WholeFile;
   }
   // The writing calls of one log.
   int CallsPerLog() const { return IsSta() || RewritesWhole() ? 4 : 2; }
@@ -73,9 +73,8 @@ class LoggingTest : public ::testing::TestWithParam<const char*> {
   TempFolder folder_;
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, LoggingTest,
-                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(EachFormat, LoggingTest, ::testing::ValuesIn(testing::EveryExtension()),
+                         testing::ExtensionName);
 
 TEST_P(LoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
   if (RewritesWhole()) GTEST_SKIP() << "each log replaces the whole file";

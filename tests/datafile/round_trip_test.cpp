@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "datafile/file_formats.h"
 #include "datafile/sta.h"
 #include "tests/datafile/datafile_test_support.h"
 
@@ -32,7 +33,9 @@ using FormatPair = std::pair<std::string, std::string>;
 
 // Every ordered pair of two formats, by extension.
 std::vector<FormatPair> FormatPairs() {
-  const std::vector<std::string> formats = {"sta", "csv", "xlsx", "sav", "dta"};
+  std::vector<std::string> formats;
+  for (const std::string& extension : testing::EveryExtension())
+    formats.push_back(extension.substr(1));
   std::vector<FormatPair> pairs;
   for (const std::string& from : formats) {
     for (const std::string& to : formats) {
@@ -136,7 +139,9 @@ TEST(TextRoundTrip, TextCellsTravelThroughEveryFormatThatHoldsText) {
   const std::string start = folder.File("start.csv");
   testing::WriteBytes(start, "Minta;X1;Megjegyzés\n-+0;13;\"első, \"\"próba\"\"\"\n++-;240;\n");
   std::string previous = start;
-  for (const std::string extension : {".sav", ".dta", ".xlsx", ".csv"}) {
+  for (const StaFileFormat& format : StaFileFormats()) {
+    if (!format.holdsText) continue;
+    const std::string extension(format.extension);
     const std::string next = folder.File("next" + extension);
     ASSERT_EQ(SaveAs(previous, next), 0) << extension << ": " << StaLastError();
     EXPECT_EQ(Texts(next), Texts(start)) << extension;

@@ -19,7 +19,7 @@ using testing::kBlank;
 using testing::ReadContents;
 using testing::TempFolder;
 
-class StaApiTest : public ::testing::TestWithParam<const char*> {
+class StaApiTest : public ::testing::TestWithParam<std::string> {
  protected:
   std::string Path(const std::string& stem = "data") const {
     return folder_.File(stem + GetParam());
@@ -28,9 +28,8 @@ class StaApiTest : public ::testing::TestWithParam<const char*> {
   TempFolder folder_;
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, StaApiTest,
-                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(EachFormat, StaApiTest, ::testing::ValuesIn(testing::EveryExtension()),
+                         testing::ExtensionName);
 
 // Logs one measurement the way "Számol" does: fill the blank last case, add a blank case.
 void LogMeasurement(StaHandle file, const std::vector<double>& values) {

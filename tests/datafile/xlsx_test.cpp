@@ -30,8 +30,8 @@ bool HungarianLocaleAvailable() {
   static testing::TempFolder folder;
   static const bool available = [] {
     if (std::setlocale(LC_ALL, "hu_HU.UTF-8") == nullptr) {
-      const std::string command = "localedef -c -i hu_HU -f UTF-8 '" +
-                                  folder.File("hu_HU.UTF-8") + "' >/dev/null 2>&1";
+      const std::string command =
+          "localedef -c -i hu_HU -f UTF-8 '" + folder.File("hu_HU.UTF-8") + "' >/dev/null 2>&1";
       if (std::system(command.c_str()) == -1) return false;
       ::setenv("LOCPATH", folder.path().c_str(), 1);
     }
@@ -65,7 +65,7 @@ std::string Written(const testing::TempFolder& folder, const std::string& extens
   return testing::ReadBytes(path);
 }
 
-class LocaleTest : public ::testing::TestWithParam<const char*> {};
+class LocaleTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LocaleTest, NoByteOfAWrittenFileDependsOnTheLocale) {
   testing::TempFolder folder;
@@ -86,9 +86,8 @@ TEST_P(LocaleTest, NoByteOfAWrittenFileDependsOnTheLocale) {
   EXPECT_EQ(comma, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFormat, LocaleTest,
-                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(EveryFormat, LocaleTest, ::testing::ValuesIn(testing::EveryExtension()),
+                         testing::ExtensionName);
 
 TEST(WorkbookNumbers, EveryNumberInTheXmlOfANewWorkbookHasADecimalPoint) {
   testing::TempFolder folder;

@@ -14,7 +14,7 @@ using testing::Contents;
 using testing::ReadContents;
 using testing::TempFolder;
 
-class ResultFileResumed : public ::testing::TestWithParam<const char*> {
+class ResultFileResumed : public ::testing::TestWithParam<std::string> {
  protected:
   // Logs a measurement at x1 = value into the file at path_, then lets it go as the page's
   // keeping does, without finishing it.
@@ -38,7 +38,8 @@ class ResultFileResumed : public ::testing::TestWithParam<const char*> {
 
 TEST_P(ResultFileResumed, KeepsEveryLoggedMeasurement) {
   const std::int16_t n = model_.FactorCount;
-  const StaHandle created = StaCreateFile(ResultFileVariables(n), kNewResultFileCases, path_.c_str());
+  const StaHandle created =
+      StaCreateFile(ResultFileVariables(n), kNewResultFileCases, path_.c_str());
   ASSERT_NE(created, 0) << StaLastError();
   ASSERT_TRUE(NameResultVariables(created, n));
   LogAndLeave(created, 1);
@@ -56,8 +57,8 @@ TEST_P(ResultFileResumed, KeepsEveryLoggedMeasurement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, ResultFileResumed, ::testing::Values(".csv", ".sta", ".xlsx"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(EachFormat, ResultFileResumed,
+                         ::testing::ValuesIn(testing::EveryExtension()), testing::ExtensionName);
 
 }  // namespace
 }  // namespace meresszim

@@ -101,7 +101,7 @@ long LoggedMeasurements(const std::string& path) {
   return logged;
 }
 
-class LoggingKill : public ::testing::TestWithParam<const char*> {};
+class LoggingKill : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LoggingKill, FileHoldsEveryReturnedClickAndAtMostOneMore) {
   TempFolder folder;
@@ -122,9 +122,8 @@ TEST_P(LoggingKill, FileHoldsEveryReturnedClickAndAtMostOneMore) {
   EXPECT_GT(clicks, kKillsPerFormat) << "the kills land while the window logs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, LoggingKill,
-                         ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(Formats, LoggingKill, ::testing::ValuesIn(testing::EveryExtension()),
+                         testing::ExtensionName);
 
 }  // namespace
 }  // namespace meresszim::testing

@@ -191,7 +191,7 @@ void PrintTo(Finish finish, std::ostream* os) {
   *os << kNames[static_cast<int>(finish)];
 }
 
-class ResultFileFinish : public ::testing::TestWithParam<std::tuple<Finish, const char*>> {};
+class ResultFileFinish : public ::testing::TestWithParam<std::tuple<Finish, std::string>> {};
 
 TEST_P(ResultFileFinish, TwoMeasurementsAreLoggedInOrder) {
   const auto [finish, extension] = GetParam();
@@ -232,14 +232,14 @@ TEST_P(ResultFileFinish, TwoMeasurementsAreLoggedInOrder) {
   EXPECT_EQ(table.cases[1], Case({120, 350, 50, second}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachPathAndFormat, ResultFileFinish,
-    ::testing::Combine(::testing::Values(Finish::CloseButton, Finish::ExitButton, Finish::CloseBox),
-                       ::testing::Values(".sta", ".csv", ".xlsx", ".sav", ".dta")),
-    [](const auto& info) {
-      return ::testing::PrintToString(std::get<0>(info.param)) +
-             std::string(std::get<1>(info.param) + 1);
-    });
+INSTANTIATE_TEST_SUITE_P(EachPathAndFormat, ResultFileFinish,
+                         ::testing::Combine(::testing::Values(Finish::CloseButton,
+                                                              Finish::ExitButton, Finish::CloseBox),
+                                            ::testing::ValuesIn(testing::EveryExtension())),
+                         [](const auto& info) {
+                           return ::testing::PrintToString(std::get<0>(info.param)) +
+                                  std::get<1>(info.param).substr(1);
+                         });
 
 TEST(ResultFile, AfterClosingMeasuringGoesOnWithoutLogging) {
   WindowDriver window;
