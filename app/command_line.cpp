@@ -10,7 +10,7 @@ constexpr std::array kCommands = {
     Command{"measure", "measure [--definition FÁJL] [ÉRTÉK...]", RunMeasureCommand},
     Command{"series", "series [--definition FÁJL] [--first-column K] [--seed N] FÁJL",
             RunSeriesCommand},
-    Command{"convert", "convert BE KI", RunConvertCommand},
+    Command{"convert", "convert [--csv-dialect comma|semicolon|tab] BE KI", RunConvertCommand},
     Command{"show", "show FÁJL", RunShowCommand},
     Command{"key", "key [--definition FÁJL]", RunKeyCommand},
     Command{"check", "check FÁJL [--definition FÁJL] [--first-column K]", RunCheckCommand},

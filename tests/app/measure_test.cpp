@@ -99,7 +99,7 @@ TEST(CommandLine, HelpStatesTheExitStatusesInHungarianPlaceholders) {
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(run.out, HasSubstr("2, ha a bemenet hibás"));
   EXPECT_THAT(run.out, HasSubstr("1, ha a\nbemenet jó, de a munka nem sikerült"));
-  EXPECT_THAT(run.out, HasSubstr("meresszim convert BE KI"));
+  EXPECT_THAT(run.out, HasSubstr("meresszim convert [--csv-dialect comma|semicolon|tab] BE KI"));
   EXPECT_THAT(run.out, HasSubstr("meresszim show FÁJL"));
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("[--definition FILE]")));
 }
