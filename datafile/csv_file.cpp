@@ -93,7 +93,6 @@ class CsvFileFormat final : public Format, public DialectChoice {
     return origin.WithSource(std::make_shared<const CsvSource>(dialect, origin.sharedSource()));
   }
 
-
   Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool closing) const override {
     const std::int32_t last = closing ? table.cases() : table.LastFilledCase(0);
     Outcome<std::string> text = CsvFileText(table, origin, SourceOf(origin), last);

@@ -25,7 +25,6 @@ class StatsFileFormat final : public Format {
 
   Origin Fresh() const override { return Origin(); }
 
-
   Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
     Outcome<std::string> bytes = StatsFileBytes(kind_, table, origin);
     if (!bytes.ok()) return bytes.failure();

@@ -44,7 +44,11 @@ class SheetEdit {
  public:
   SheetEdit(const XlsxSheet& sheet, const Table& table, const Origin& origin, bool copies,
             const PieceSink& sink)
-      : sheet_(sheet), xml_(sheet.xml), table_(table), origin_(origin), copies_(copies),
+      : sheet_(sheet),
+        xml_(sheet.xml),
+        table_(table),
+        origin_(origin),
+        copies_(copies),
         sink_(sink) {}
 
   Outcome<std::uint64_t> Run() {

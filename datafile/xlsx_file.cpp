@@ -192,8 +192,9 @@ Content ContentOf(XlsxSheet& sheet, Extent extent) {
         content.textCells.push_back({row.row - 1, cell->column});
         content.texts.push_back(textAt);
       } else {
-        content.cells[static_cast<std::size_t>(row.row - 1) * static_cast<std::size_t>(extent.vars) +
-                      cell->column] = value;
+        content
+            .cells[static_cast<std::size_t>(row.row - 1) * static_cast<std::size_t>(extent.vars) +
+                   cell->column] = value;
       }
     }
   }
@@ -298,9 +299,9 @@ class XlsxFileFormat final : public Format {
                                sheetLength = length.value();
                                return std::nullopt;
                              }};
-    Outcome<std::string> bytes = RepackZip(
-        workbook.bytes, source != nullptr ? workbook.recalculation : std::vector<PartEdit>(),
-        sheet);
+    Outcome<std::string> bytes =
+        RepackZip(workbook.bytes,
+                  source != nullptr ? workbook.recalculation : std::vector<PartEdit>(), sheet);
     if (!bytes.ok()) return bytes.failure();
     if (Status failed = CheckReadable(table, sheetLength)) return *failed;
     const std::uint64_t length = bytes.value().size();

@@ -86,8 +86,8 @@ struct XlsxSheet {
 inline constexpr std::int32_t kSheetRows = 1048576;
 inline constexpr std::int32_t kSheetColumns = 16384;
 
-// Reads the sheet's cells, the shared ones through `shared`, which become its first texts. Fails on markup that is not a
-// worksheet, cells out of order, or a place beyond the limits of a sheet.
+// Reads the sheet's cells, the shared ones through `shared`, which become its first texts. Fails on
+// markup that is not a worksheet, cells out of order, or a place beyond the limits of a sheet.
 Outcome<XlsxSheet> ParseSheet(std::string xml, std::vector<std::string> shared);
 
 // The last row, counted from 0, that is a case: the last one with a value in a cell, or an empty

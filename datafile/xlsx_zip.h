@@ -68,6 +68,7 @@ Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
 
 // A new package of `parts` (name, content), in that order, each compressed, with a fixed time
 // stamp, so that the same parts always give the same bytes.
-Outcome<std::string> PackZip(const std::vector<std::pair<std::string_view, std::string_view>>& parts);
+Outcome<std::string> PackZip(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parts);
 
 }  // namespace meresszim::datafile

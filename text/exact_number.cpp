@@ -40,9 +40,7 @@ std::string RoundedText(double value, Notation notation, int precision) {
   return c_library::RoundedText(value, notation, precision);
 }
 
-std::optional<double> NumberOfText(std::string_view text) {
-  return c_library::NumberOfText(text);
-}
+std::optional<double> NumberOfText(std::string_view text) { return c_library::NumberOfText(text); }
 
 #endif
 

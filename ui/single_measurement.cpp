@@ -8,10 +8,10 @@
 
 #include "model/number_text.h"
 #include "model/simulation.h"
+#include "series/result_file.h"
 #include "ui/data_file_dialog.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
-#include "series/result_file.h"
 
 namespace meresszim {
 namespace {

@@ -164,7 +164,8 @@ class WebSession {
     const bool finished = FinishResultFile(resultFile_);
     resultFile_ = 0;
     if (!finished) {
-      return Refusal(kFileErrorTitle, "A fájl bezárása NEM sikerült!" + kParagraph + StaLastError());
+      return Refusal(kFileErrorTitle,
+                     "A fájl bezárása NEM sikerült!" + kParagraph + StaLastError());
     }
     return Answer(true);
   }

@@ -9,12 +9,15 @@
 
 // Its compiler has the builtin that the standard function is made of.
 namespace std {
+// This formatter would run the requires-clause into the declaration's line.
+// clang-format off
 template <class To, class From>
   requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
            is_trivially_copyable_v<From>)
 constexpr To bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
+// clang-format on
 }  // namespace std
 #endif
 
