@@ -93,12 +93,12 @@ class CsvFileFormat final : public Format, public DialectChoice {
     return origin.WithSource(std::make_shared<const CsvSource>(dialect, origin.sharedSource()));
   }
 
-  Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool closing) const override {
+  Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool closing,
+                            const ByteSink& sink) const override {
     const std::int32_t last = closing ? table.cases() : table.LastFilledCase(0);
-    Outcome<std::string> text = CsvFileText(table, origin, SourceOf(origin), last);
-    if (!text.ok()) return text.failure();
-    const std::uint64_t length = text.value().size();
-    return Encoded{std::move(text.value()), Appending(last, length)};
+    Outcome<std::uint64_t> length = WriteCsvFile(table, origin, SourceOf(origin), last, sink);
+    if (!length.ok()) return length.failure();
+    return Appending(last, length.value());
   }
 };
 

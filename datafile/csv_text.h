@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/byte_sink.h"
 #include "datafile/csv_dialect.h"
 #include "datafile/failure.h"
 #include "datafile/origin.h"
@@ -77,9 +78,12 @@ struct CsvContent {
 // dialects would read differently.
 Outcome<CsvContent> ParseCsv(std::string text);
 
-// The whole file for `table`, cases 1..lastCase, in the dialect of `source`.
-Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const CsvSource& source,
-                                 std::int32_t lastCase);
+// Hands the whole file for `table`, cases 1..lastCase, in the dialect of `source`, to `sink` in
+// pieces, and tells its length. A name the file's encoding cannot write fails before any byte is
+// handed on.
+Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
+                                    const CsvSource& source, std::int32_t lastCase,
+                                    const ByteSink& sink);
 // The rows of cases first..last (nothing when last < first) as they are appended to the file.
 Outcome<std::string> CsvAppendedRows(const Table& table, const Origin& origin,
                                      const CsvSource& source, std::int32_t first,

@@ -1,6 +1,7 @@
 // Writing a .csv file: a file read keeps the text of every field that did not change.
 
 #include <algorithm>
+#include <utility>
 
 #include "datafile/csv_scan.h"
 #include "datafile/csv_text.h"
@@ -13,16 +14,8 @@ namespace {
 
 std::string_view LineEnd(const CsvDialect& dialect) { return dialect.crlf ? "\r\n" : "\n"; }
 
-// Room for a number written anew: its shortest exact text, a separator and a sign.
-constexpr std::size_t kNewFieldLength = 26;
-
-// About the length of the file for cases 1..lastCase, so that its text is made without being
-// copied as it grows: the fields read about as long as they were, the new ones as numbers.
-std::size_t ExpectedLength(const Table& table, const Origin& origin, const CsvSource& source,
-                           std::int32_t lastCase) {
-  const auto newVars = static_cast<std::size_t>(std::max(table.vars() - origin.columns(), 0));
-  return source.ReadLength() + static_cast<std::size_t>(lastCase) * newVars * kNewFieldLength;
-}
+// The text of a whole file is handed on in pieces of about this length.
+constexpr std::size_t kPieceLength = std::size_t{1} << 20;
 
 // Writes fields in the dialect of one file.
 class FieldWriter {
@@ -186,6 +179,36 @@ Outcome<std::string> InFileEncoding(std::string text, const CsvDialect& dialect)
   return std::move(*encoded);
 }
 
+// The text of a file as it is made, handed on in pieces in the file's own encoding, so that the
+// whole of it is never held at once.
+class Pieces {
+ public:
+  Pieces(const CsvDialect& dialect, const ByteSink& sink) : dialect_(dialect), sink_(sink) {
+    text_.reserve(kPieceLength + kPieceLength / 4);
+  }
+
+  // Where the text made goes until it is handed on.
+  std::string& text() { return text_; }
+  std::uint64_t length() const { return length_; }
+
+  // Hands on the text made so far; pieces are cut between rows, so between characters.
+  Status HandOn() {
+    Outcome<std::string> piece = InFileEncoding(std::exchange(text_, {}), dialect_);
+    if (!piece.ok()) return piece.failure();
+    if (Status failed = sink_(piece.value())) return failed;
+    length_ += piece.value().size();
+    text_ = std::move(piece.value());  // its room serves the next piece
+    text_.clear();
+    return std::nullopt;
+  }
+
+ private:
+  const CsvDialect& dialect_;
+  const ByteSink& sink_;
+  std::string text_;
+  std::uint64_t length_ = 0;
+};
+
 }  // namespace
 
 std::shared_ptr<const CsvSource> CsvSource::WrittenAs(CsvDialect dialect) const {
@@ -235,12 +258,13 @@ void CsvSource::Fields(std::int32_t row, std::vector<std::string_view>& fields) 
   scanner.Next(fields);  // the row was split once already, without a failure
 }
 
-Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const CsvSource& source,
-                                 std::int32_t lastCase) {
+Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
+                                    const CsvSource& source, std::int32_t lastCase,
+                                    const ByteSink& sink) {
   const CsvDialect& dialect = source.dialect();
   RowWriter rows(table, origin, source);
-  std::string text;
-  text.reserve(ExpectedLength(table, origin, source, lastCase));
+  Pieces out(dialect, sink);
+  std::string& text = out.text();
   if (dialect.byteOrderMark) text += kByteOrderMark;
   const std::optional<std::string_view> headerEnd = rows.Header(text);
   if (!headerEnd) {
@@ -252,9 +276,13 @@ Outcome<std::string> CsvFileText(const Table& table, const Origin& origin, const
   for (std::int32_t caseNo = 1; caseNo <= lastCase; ++caseNo) {
     text += lineEnd;
     lineEnd = rows.Row(text, caseNo);
+    if (text.size() >= kPieceLength) {
+      if (Status failed = out.HandOn()) return *failed;
+    }
   }
   if (EndsWithLineEnd(table, dialect)) text += lineEnd;
-  return InFileEncoding(std::move(text), dialect);
+  if (Status failed = out.HandOn()) return *failed;
+  return out.length();
 }
 
 Outcome<std::string> CsvAppendedRows(const Table& table, const Origin& origin,

@@ -51,6 +51,31 @@ struct NewFile {
   DiskState disk;
 };
 
+// A whole file in place, and what the disk holds then.
+struct Written {
+  Replacement replaced;
+  DiskState disk;
+};
+
+// Writes the file for `table` in `format` as the content of path (ReplaceFile), its bytes handed
+// on as they are made.
+Outcome<Written> WriteWhole(const std::string& path, const Format& format, const Table& table,
+                            const Origin& origin, bool closing, std::optional<mode_t> mode,
+                            bool mustBeNew) {
+  DiskState disk;
+  Outcome<Replacement> replaced = ReplaceFile(
+      path,
+      [&](const ByteSink& sink) -> Status {
+        Outcome<DiskState> encoded = format.Encode(table, origin, closing, sink);
+        if (!encoded.ok()) return encoded.failure();
+        disk = encoded.value();
+        return std::nullopt;
+      },
+      mode, mustBeNew);
+  if (!replaced.ok()) return replaced.failure();
+  return Written{std::move(replaced.value()), disk};
+}
+
 // Writes `table` as the whole content of path. A file already there is replaced once the new one
 // is complete, unless it is open elsewhere (locked) or read-only.
 Outcome<NewFile> WriteNewFile(const std::string& path, const Table& table, const Origin& origin,
@@ -62,12 +87,12 @@ Outcome<NewFile> WriteNewFile(const std::string& path, const Table& table, const
   const bool replacing = static_cast<bool>(existing.value().fd);
   const std::optional<mode_t> mode =
       replacing ? std::optional<mode_t>(existing.value().mode) : std::nullopt;
-  Outcome<Encoded> encoded = FormatFor(path).Encode(table, origin, closing);
-  if (!encoded.ok()) return encoded.failure();
-  Outcome<Replacement> replaced = ReplaceFile(path, encoded.value().bytes, mode, !replacing);
-  if (!replaced.ok()) return replaced.failure();
-  if (replaced.value().folderSync) return *replaced.value().folderSync;
-  return NewFile{std::move(replaced.value().fd), mode, encoded.value().disk};
+  Outcome<Written> written =
+      WriteWhole(path, FormatFor(path), table, origin, closing, mode, !replacing);
+  if (!written.ok()) return written.failure();
+  Replacement& replaced = written.value().replaced;
+  if (replaced.folderSync) return *replaced.folderSync;
+  return NewFile{std::move(replaced.fd), mode, written.value().disk};
 }
 
 }  // namespace
@@ -145,14 +170,12 @@ Status DataFile::Commit(bool closing) {
 }
 
 Status DataFile::Replace(bool closing) {
-  Outcome<Encoded> encoded = format_.Encode(table_, origin_, closing);
-  if (!encoded.ok()) return encoded.failure();
-  Outcome<Replacement> replaced = ReplaceFile(path_, encoded.value().bytes, mode_, false);
-  if (!replaced.ok()) return replaced.failure();
-  fd_ = std::move(replaced.value().fd);
-  disk_ = encoded.value().disk;
+  Outcome<Written> written = WriteWhole(path_, format_, table_, origin_, closing, mode_, false);
+  if (!written.ok()) return written.failure();
+  fd_ = std::move(written.value().replaced.fd);
+  disk_ = written.value().disk;
   pending_ = Pending::None;
-  return replaced.value().folderSync;
+  return written.value().replaced.folderSync;
 }
 
 Status DataFile::Append(bool closing) {

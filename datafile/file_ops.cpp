@@ -54,10 +54,16 @@ Status SyncFolderOf(const std::string& path) {
   return std::nullopt;
 }
 
-Status WriteTemporary(int fd, std::string_view bytes, std::optional<mode_t> mode) {
+Status WriteTemporary(int fd, const ByteWriter& write, std::optional<mode_t> mode) {
   if (Io().Lock(fd) != 0) return IoFailure(kWriting, errno);
   if (mode && Io().ChangeMode(fd, *mode) != 0) return IoFailure(kWriting, errno);
-  if (Status failed = WriteExactly(fd, bytes, 0)) return failed;
+  std::uint64_t length = 0;
+  const Status failed = write([fd, &length](std::string_view piece) -> Status {
+    if (Status failed = WriteExactly(fd, piece, length)) return failed;
+    length += piece.size();
+    return std::nullopt;
+  });
+  if (failed) return failed;
   return SyncData(fd);
 }
 
@@ -162,13 +168,13 @@ Status SyncData(int fd) {
   return std::nullopt;
 }
 
-Outcome<Replacement> ReplaceFile(const std::string& named, std::string_view bytes,
+Outcome<Replacement> ReplaceFile(const std::string& named, const ByteWriter& write,
                                  std::optional<mode_t> mode, bool mustBeNew) {
   const std::string path = FollowLinks(named);
   const std::string temporary = TemporaryPathFor(path);
   UniqueFd fd(Io().Open(temporary, O_RDWR | O_CREAT | O_EXCL, 0666));
   if (!fd) return IoFailure(kWriting, errno);
-  Status failed = WriteTemporary(fd.get(), bytes, mode);
+  Status failed = WriteTemporary(fd.get(), write, mode);
   if (!failed && Io().Rename(temporary, path, !mustBeNew) != 0) {
     failed = IoFailure(kWriting, errno);
   }
@@ -177,6 +183,12 @@ Outcome<Replacement> ReplaceFile(const std::string& named, std::string_view byte
     return *failed;
   }
   return Replacement{std::move(fd), SyncFolderOf(path)};
+}
+
+Outcome<Replacement> ReplaceFile(const std::string& path, std::string_view bytes,
+                                 std::optional<mode_t> mode, bool mustBeNew) {
+  return ReplaceFile(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, mode, mustBeNew);
 }
 
 }  // namespace meresszim::datafile

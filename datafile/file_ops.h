@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/byte_sink.h"
 #include "datafile/failure.h"
 
 namespace meresszim::datafile {
@@ -69,11 +70,15 @@ struct Replacement {
                       // might still bring the old one back
 };
 
-// Makes `bytes` the content of path, all or nothing: writes a temporary file in the same folder,
-// locks and syncs it, renames it over path and syncs the folder. Until the rename path keeps its
-// old content; after a failure the temporary file is gone. With `mustBeNew` the rename fails
-// when a file has appeared at path meanwhile. `mode` keeps the permissions of a replaced file.
-// When path is a symbolic link, its target is replaced and the link is left as it is.
+// Makes what `write` hands on the content of path, all or nothing: writes a temporary file in the
+// same folder, locks and syncs it, renames it over path and syncs the folder. Until the rename
+// path keeps its old content; after a failure, of the writing or of `write` itself, the temporary
+// file is gone. With `mustBeNew` the rename fails when a file has appeared at path meanwhile.
+// `mode` keeps the permissions of a replaced file. When path is a symbolic link, its target is
+// replaced and the link is left as it is.
+Outcome<Replacement> ReplaceFile(const std::string& path, const ByteWriter& write,
+                                 std::optional<mode_t> mode, bool mustBeNew);
+// The same with `bytes` as the content.
 Outcome<Replacement> ReplaceFile(const std::string& path, std::string_view bytes,
                                  std::optional<mode_t> mode, bool mustBeNew);
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "datafile/byte_sink.h"
 #include "datafile/csv_dialect.h"
 #include "datafile/failure.h"
 #include "datafile/origin.h"
@@ -58,11 +59,6 @@ struct Loaded {
   Origin origin;
 };
 
-struct Encoded {
-  std::string bytes;
-  DiskState disk;  // what the disk holds once `bytes` are the file
-};
-
 class Format {
  public:
   virtual ~Format() = default;
@@ -76,11 +72,20 @@ class Format {
   virtual Origin SavedFrom(const Origin& from) const { return from; }
   // The choice of the dialect its files are written in, for a format that has one (.csv).
   virtual const DialectChoice* Dialects() const { return nullptr; }
-  // The whole file for `table`. While the file stays open (`closing` false) a .csv file leaves out
-  // its trailing blank cases, so that logging can append behind the filled ones. Fails when the
-  // format cannot write a name.
-  virtual Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool closing) const = 0;
+  // Hands the whole file for `table` to `sink`, in pieces, and tells what the disk holds once
+  // those bytes are the file. While the file stays open (`closing` false) a .csv file leaves out
+  // its trailing blank cases, so that logging can append behind the filled ones. Fails, before
+  // any byte is handed on, when the format cannot write a name; and when the sink fails.
+  virtual Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool closing,
+                                    const ByteSink& sink) const = 0;
 };
+
+// A format's Encode for a file it makes whole in memory: `bytes` go to the sink in one piece.
+Outcome<DiskState> HandOn(std::string_view bytes, const DiskState& disk, const ByteSink& sink);
+
+// The whole file, held in memory: for the checks that compare it with what was read.
+Outcome<std::string> EncodedBytes(const Format& format, const Table& table, const Origin& origin,
+                                  bool closing);
 
 // The format of path's extension (datafile/file_formats.h).
 const Format& FormatFor(const std::string& path);

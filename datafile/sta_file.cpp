@@ -250,7 +250,8 @@ class StaFileFormat final : public Format {
   Origin Fresh() const override { return Origin(); }
   Origin SavedFrom(const Origin&) const override { return Origin(); }
 
-  Outcome<Encoded> Encode(const Table& table, const Origin&, bool) const override {
+  Outcome<DiskState> Encode(const Table& table, const Origin&, bool,
+                            const ByteSink& sink) const override {
     if (Status refused = RefuseLongNames(table)) return *refused;
     const std::int32_t vars = table.vars();
     const auto allCells = CellBytes(table.Cases(1, table.cases()));
@@ -272,7 +273,7 @@ class StaFileFormat final : public Format {
     bytes.replace(layout::kSlotOffsets[1], layout::kSlotSize,
                   EncodeSlot({0, slot.cases, slot.stored, slot.sum}));
     bytes.append(allCells);
-    return Encoded{std::move(bytes), DiskStateOf(slot, 0, CasesOffset(vars) + allCells.size())};
+    return HandOn(bytes, DiskStateOf(slot, 0, bytes.size()), sink);
   }
 };
 

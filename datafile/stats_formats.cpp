@@ -25,12 +25,12 @@ class StatsFileFormat final : public Format {
 
   Origin Fresh() const override { return Origin(); }
 
-  Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
+  Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool,
+                            const ByteSink& sink) const override {
     Outcome<std::string> bytes = StatsFileBytes(kind_, table, origin);
     if (!bytes.ok()) return bytes.failure();
     if (Status unreadable = ReadsBack(kind_, bytes.value())) return *unreadable;
-    const std::uint64_t length = bytes.value().size();
-    return Encoded{std::move(bytes.value()), DiskState::Whole(table.cases(), length)};
+    return HandOn(bytes.value(), DiskState::Whole(table.cases(), bytes.value().size()), sink);
   }
 
  private:

@@ -43,7 +43,7 @@ bool NeedsPreserve(std::string_view text) {
 class SheetEdit {
  public:
   SheetEdit(const XlsxSheet& sheet, const Table& table, const Origin& origin, bool copies,
-            const PieceSink& sink)
+            const ByteSink& sink)
       : sheet_(sheet),
         xml_(sheet.xml),
         table_(table),
@@ -242,7 +242,7 @@ class SheetEdit {
   const Table& table_;
   const Origin& origin_;
   bool copies_;
-  const PieceSink& sink_;
+  const ByteSink& sink_;
   std::string out_;
   std::uint64_t length_ = 0;
   Status failed_;
@@ -251,7 +251,7 @@ class SheetEdit {
 }  // namespace
 
 Outcome<std::uint64_t> WriteEditedSheet(const XlsxSheet& sheet, const Table& table,
-                                        const Origin& origin, bool copies, const PieceSink& sink) {
+                                        const Origin& origin, bool copies, const ByteSink& sink) {
   return SheetEdit(sheet, table, origin, copies, sink).Run();
 }
 

@@ -278,7 +278,8 @@ class XlsxFileFormat final : public Format {
 
   Origin Fresh() const override { return Origin(); }
 
-  Outcome<Encoded> Encode(const Table& table, const Origin& origin, bool) const override {
+  Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool,
+                            const ByteSink& sink) const override {
     if (Status failed = CheckFits(table, origin)) return *failed;
     const auto* source = origin.Own<XlsxSource>();
     std::optional<WorkbookRead> fresh;
@@ -292,7 +293,7 @@ class XlsxFileFormat final : public Format {
     const WorkbookRead& workbook = source != nullptr ? source->read() : *fresh;
     // The sheet is compressed as it is made, never held whole.
     std::uint64_t sheetLength = 0;
-    const StreamedPart sheet{workbook.sheetPath, [&](const PieceSink& sink) -> Status {
+    const StreamedPart sheet{workbook.sheetPath, [&](const ByteSink& sink) -> Status {
                                Outcome<std::uint64_t> length = WriteEditedSheet(
                                    workbook.sheet, table, origin, source != nullptr, sink);
                                if (!length.ok()) return length.failure();
@@ -306,7 +307,7 @@ class XlsxFileFormat final : public Format {
     if (Status failed = CheckReadable(table, sheetLength)) return *failed;
     const std::uint64_t length = bytes.value().size();
     if (length > kMaxPackageSize) return Unreadable();
-    return Encoded{std::move(bytes.value()), DiskState::Whole(table.cases(), length)};
+    return HandOn(bytes.value(), DiskState::Whole(table.cases(), length), sink);
   }
 };
 

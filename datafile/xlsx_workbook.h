@@ -51,6 +51,6 @@ class XlsxSource final : public OwnSource<XlsxSource> {
 // change keeps its markup as it stands; cells written anew keep the style of the cell they
 // replace.
 Outcome<std::uint64_t> WriteEditedSheet(const XlsxSheet& sheet, const Table& table,
-                                        const Origin& origin, bool copies, const PieceSink& sink);
+                                        const Origin& origin, bool copies, const ByteSink& sink);
 
 }  // namespace meresszim::datafile

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/byte_sink.h"
 #include "datafile/failure.h"
 
 namespace meresszim::datafile {
@@ -48,12 +49,10 @@ struct PartEdit {
   std::optional<std::string> content;
 };
 
-// A part whose content is made while it is compressed: `write` hands it on in pieces to the
-// sink it is given, so that the whole of it is never held at once.
-using PieceSink = std::function<Status(std::string_view)>;
+// A part whose content is made while it is compressed, never held whole.
 struct StreamedPart {
   std::string name;
-  std::function<Status(const PieceSink&)> write;
+  ByteWriter write;
 };
 
 // The package `bytes` with the parts that `edits` name (in any case) replaced (compressed anew)

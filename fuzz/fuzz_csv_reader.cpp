@@ -48,9 +48,9 @@ char32_t LastCodeUnit(const std::uint8_t* data, std::size_t size) {
 void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& origin,
                        bool sameDialect) {
   const datafile::Format& csv = datafile::CsvFormat();
-  datafile::Outcome<datafile::Encoded> encoded = csv.Encode(read.table, origin, true);
+  datafile::Outcome<std::string> encoded = datafile::EncodedBytes(csv, read.table, origin, true);
   if (!encoded.ok()) return;  // a name that the file's encoding cannot write: refused, not lost
-  const std::string& bytes = encoded.value().bytes;
+  const std::string& bytes = encoded.value();
   const MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   datafile::Outcome<datafile::Loaded> again = csv.Load(written.fd(), bytes.size());
   if (!again.ok() || !SameNumbers(read, again.value()) ||
@@ -72,13 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const datafile::Loaded& read = loaded.value();
-  datafile::Outcome<datafile::Encoded> same = csv.Encode(read.table, read.origin, true);
+  datafile::Outcome<std::string> same = datafile::EncodedBytes(csv, read.table, read.origin, true);
   // A file of one variable or none gets a final line end; a lone '\r' at the end is dropped.
   const char32_t last = fuzz::LastCodeUnit(data, size);
   const bool changesTheEnd = (read.table.vars() <= 1 && last != '\n') || last == '\r';
   if (!same.ok() ||
-      (!changesTheEnd &&
-       same.value().bytes != std::string(reinterpret_cast<const char*>(data), size))) {
+      (!changesTheEnd && same.value() != std::string(reinterpret_cast<const char*>(data), size))) {
     __builtin_trap();
   }
   fuzz::WriteAndReadAgain(read, read.origin, true);

@@ -46,9 +46,10 @@ inline void ReadWriteRead(const datafile::Format& format, const std::uint8_t* da
     return;
   }
   const datafile::Table& table = loaded.value().table;
-  datafile::Outcome<datafile::Encoded> encoded = format.Encode(table, loaded.value().origin, true);
+  datafile::Outcome<std::string> encoded =
+      datafile::EncodedBytes(format, table, loaded.value().origin, true);
   if (!encoded.ok()) __builtin_trap();
-  const std::string& bytes = encoded.value().bytes;
+  const std::string& bytes = encoded.value();
   const MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   datafile::Outcome<datafile::Loaded> again = format.Load(written.fd(), bytes.size());
   if (!again.ok() || !SameTable(table, again.value().table)) __builtin_trap();

@@ -16,12 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const datafile::Loaded& read = loaded.value();
-  datafile::Outcome<datafile::Encoded> encoded = format.Encode(read.table, read.origin, true);
+  datafile::Outcome<std::string> encoded =
+      datafile::EncodedBytes(format, read.table, read.origin, true);
   if (!encoded.ok()) {
     if (encoded.failure().message.empty()) __builtin_trap();
     return 0;
   }
-  const std::string& bytes = encoded.value().bytes;
+  const std::string& bytes = encoded.value();
   const fuzz::MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   datafile::Outcome<datafile::Loaded> again = format.Load(written.fd(), bytes.size());
   if (!again.ok() || !fuzz::SameTable(read.table, again.value().table) ||

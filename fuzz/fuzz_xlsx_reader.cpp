@@ -46,13 +46,14 @@ void EditAndCompareParts(std::string_view input, const datafile::Loaded& read) {
   table.AddCases(table.cases(), 2);
   table.Set(column, table.cases(), 0.5);
   origin.NoteCell(column, table.cases());
-  datafile::Outcome<datafile::Encoded> encoded = datafile::XlsxFormat().Encode(table, origin, true);
+  datafile::Outcome<std::string> encoded =
+      datafile::EncodedBytes(datafile::XlsxFormat(), table, origin, true);
   if (!encoded.ok()) {
     if (encoded.failure().kind != StaFailure::BadArgument) __builtin_trap();
     return;
   }
-  if (PartNames(encoded.value().bytes) != KeptParts(input, read.origin)) __builtin_trap();
-  const std::string& bytes = encoded.value().bytes;
+  if (PartNames(encoded.value()) != KeptParts(input, read.origin)) __builtin_trap();
+  const std::string& bytes = encoded.value();
   const MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   datafile::Outcome<datafile::Loaded> again =
       datafile::XlsxFormat().Load(written.fd(), bytes.size());
@@ -63,13 +64,13 @@ void EditAndCompareParts(std::string_view input, const datafile::Loaded& read) {
 void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& origin,
                        bool keepsTexts) {
   const datafile::Format& xlsx = datafile::XlsxFormat();
-  datafile::Outcome<datafile::Encoded> encoded = xlsx.Encode(read.table, origin, true);
+  datafile::Outcome<std::string> encoded = datafile::EncodedBytes(xlsx, read.table, origin, true);
   if (!encoded.ok()) {
     // Only a name or a text longer than a cell holds is refused.
     if (encoded.failure().kind != StaFailure::BadArgument) __builtin_trap();
     return;
   }
-  const std::string& bytes = encoded.value().bytes;
+  const std::string& bytes = encoded.value();
   const MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   datafile::Outcome<datafile::Loaded> again = xlsx.Load(written.fd(), bytes.size());
   if (!again.ok() || !SameTable(read.table, again.value().table) ||

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "datafile/sta.h"
 #include "tests/datafile/datafile_test_support.h"
@@ -16,6 +18,7 @@ namespace meresszim {
 namespace {
 
 using testing::Contents;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::ScriptedIo;
@@ -57,6 +60,18 @@ class AtomicWriteTest : public ::testing::TestWithParam<std::string> {
         << context << ": " << now.names.size() << " variables";
   }
 
+  // The writing calls of the close, recorded on a run that fails nowhere; the file is as before
+  // again afterwards.
+  std::vector<std::string> CloseJournal() {
+    ScriptedIo io;
+    {
+      const datafile::ScopedFileIo scoped(io);
+      EXPECT_EQ(RunSeries(path_), 0) << StaLastError();
+    }
+    testing::WriteContents(path_, before_);
+    return io.journal();
+  }
+
   TempFolder folder_;
   std::string name_ = std::string("design") + GetParam();
   std::string path_ = folder_.File(name_);
@@ -73,14 +88,20 @@ TEST_P(AtomicWriteTest, CloseWritesInOrderAndSyncsTheFolder) {
     const datafile::ScopedFileIo scoped(io);
     ASSERT_EQ(RunSeries(path_), 0) << StaLastError();
   }
-  EXPECT_THAT(io.journal(), ElementsAre("write", "write", "sync", "rename", "sync"));
+  // The new file is written in as many pieces as its format makes, and in no fewer than two.
+  std::vector<std::string> journal = io.journal();
+  ASSERT_GE(journal.size(), 5u);
+  EXPECT_THAT(std::vector(journal.end() - 3, journal.end()), ElementsAre("sync", "rename", "sync"));
+  journal.resize(journal.size() - 3);
+  EXPECT_THAT(journal, Each("write"));
   EXPECT_EQ(testing::ReadContents(path_), after_);
   EXPECT_THAT(folder_.Entries(), ElementsAre(name_)) << "no temporary file is left";
 }
 
 // Each writing call of the close fails in turn: the failure is reported and the file is whole.
 TEST_P(AtomicWriteTest, FailureAtAnyWriteIsReportedAndLeavesAWholeFile) {
-  for (int failing = 1; failing <= 5; ++failing) {
+  const auto calls = static_cast<int>(CloseJournal().size());
+  for (int failing = 1; failing <= calls; ++failing) {
     ScriptedIo io;
     io.FailAt(failing, EIO);
     StaStatus status = 0;
@@ -92,7 +113,7 @@ TEST_P(AtomicWriteTest, FailureAtAnyWriteIsReportedAndLeavesAWholeFile) {
     EXPECT_EQ(StaLastFailure(), StaFailure::Io);
     EXPECT_THAT(StaLastError(), HasSubstr("nem sikerült"));
     // Until the rename has succeeded the old file stays; the folder's sync comes after it.
-    EXPECT_EQ(testing::ReadContents(path_), failing <= 4 ? before_ : after_) << failing;
+    EXPECT_EQ(testing::ReadContents(path_), failing < calls ? before_ : after_) << failing;
     EXPECT_THAT(folder_.Entries(), ElementsAre(name_));
     testing::WriteContents(path_, before_);
   }
@@ -100,7 +121,8 @@ TEST_P(AtomicWriteTest, FailureAtAnyWriteIsReportedAndLeavesAWholeFile) {
 
 // The process is killed at each writing call of the close in turn, a write left half done.
 TEST_P(AtomicWriteTest, KilledInTheMiddleLeavesTheOldFileOrTheNew) {
-  for (int dying = 1; dying <= 5; ++dying) {
+  const auto calls = static_cast<int>(CloseJournal().size());
+  for (int dying = 1; dying <= calls; ++dying) {
     testing::WriteContents(path_, before_);
     testing::RunInChild([&] {
       ScriptedIo io;

@@ -119,17 +119,17 @@ TEST(WorkbookSize, WhatTheReaderWouldRefuseIsNotWritten) {
     table.Set(1024, cases, 1);
     return table;
   };
-  auto refused = xlsx.Encode(sparse(1025), datafile::Origin(), true);
+  auto refused = datafile::EncodedBytes(xlsx, sparse(1025), datafile::Origin(), true);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.failure().kind, StaFailure::BadArgument);
   EXPECT_THAT(refused.failure().message, ::testing::HasSubstr("nem íródott ki"));
 
-  auto written = xlsx.Encode(sparse(1024), datafile::Origin(), true);
+  auto written = datafile::EncodedBytes(xlsx, sparse(1024), datafile::Origin(), true);
   ASSERT_TRUE(written.ok());
   testing::TempFolder folder;
-  testing::WriteBytes(folder.File("sparse.xlsx"), written.value().bytes);
+  testing::WriteBytes(folder.File("sparse.xlsx"), written.value());
   const int fd = ::open(folder.File("sparse.xlsx").c_str(), O_RDONLY);
-  auto read = xlsx.Load(fd, written.value().bytes.size());
+  auto read = xlsx.Load(fd, written.value().size());
   ::close(fd);
   ASSERT_TRUE(read.ok()) << read.failure().message;
   EXPECT_EQ(read.value().table.cases(), 1024);

@@ -1,0 +1,22 @@
+#include "datafile/format.h"
+
+namespace meresszim::datafile {
+
+Outcome<DiskState> HandOn(std::string_view bytes, const DiskState& disk, const ByteSink& sink) {
+  if (Status failed = sink(bytes)) return *failed;
+  return disk;
+}
+
+Outcome<std::string> EncodedBytes(const Format& format, const Table& table, const Origin& origin,
+                                  bool closing) {
+  std::string bytes;
+  Outcome<DiskState> written =
+      format.Encode(table, origin, closing, [&bytes](std::string_view piece) -> Status {
+        bytes += piece;
+        return std::nullopt;
+      });
+  if (!written.ok()) return written.failure();
+  return bytes;
+}
+
+}  // namespace meresszim::datafile
