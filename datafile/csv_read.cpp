@@ -97,6 +97,7 @@ class RowReading {
 
   Status ReadAll(CsvScanner& scanner) {
     const std::size_t vars = content_.names.size();
+    Reserve(scanner.Rest());
     std::vector<std::string_view> fields;
     while (!scanner.AtEnd()) {
       if (Status failed = scanner.Next(fields)) return failed;
@@ -110,6 +111,17 @@ class RowReading {
       ++content_.cases;
     }
     return std::nullopt;
+  }
+
+  // Room for the rows of `text` at most, each line a row, so that a large file's cells are not
+  // copied as they grow; and for one more variable, which the series run adds in place. Room
+  // that is never written takes no memory.
+  void Reserve(std::string_view text) {
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const std::size_t rows = std::min(lines, static_cast<std::size_t>(kMaxCases));
+    read_.rowStarts.reserve(rows + 2);
+    const std::uint64_t cells = std::uint64_t{rows} * (content_.names.size() + 1);
+    content_.cells.reserve(static_cast<std::size_t>(std::min(cells, kMaxCells)));
   }
 
   // The decimal mark numbers were written with, or else the one that goes with the separator:

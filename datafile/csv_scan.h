@@ -23,6 +23,8 @@ class CsvScanner {
   bool AtEnd() const { return at_ >= text_.size(); }
   // Passes over `count` bytes before the first row (a byte-order mark).
   void Skip(std::size_t count) { at_ += count; }
+  // The text not scanned yet.
+  std::string_view Rest() const { return text_.substr(at_); }
   // Splits the next row. Fails, naming the line, on a quote that is not closed or is followed by
   // something other than a separator or a line end.
   Status Next(std::vector<std::string_view>& fields);

@@ -28,22 +28,28 @@ Table::Table(std::vector<std::string> names, std::int32_t cases, Cells cells)
 
 std::string Table::DefaultName(std::int32_t var) { return "VAR" + std::to_string(var); }
 
+// The cells are spread out in place, from the last case back, so that a large table is not held
+// twice: within the room the cells have (a .csv file's leaves room for one more variable), or in
+// room made for them once.
 void Table::AddVars(std::int32_t after, std::int32_t count) {
   const auto oldVars = static_cast<std::size_t>(vars());
   const auto newVars = oldVars + static_cast<std::size_t>(count);
-  Cells cells(newVars * static_cast<std::size_t>(cases_), BlankCell());
-  for (std::size_t row = 0; row < static_cast<std::size_t>(cases_); ++row) {
+  const auto cases = static_cast<std::size_t>(cases_);
+  const auto at = static_cast<std::size_t>(after);
+  cells_.reserve(newVars * cases);
+  cells_.resize(newVars * cases);
+  // Case k moves up to its new place, which lies at or after its old one; the cases below it have
+  // not moved yet, and its cells behind `after` move first, so nothing is overwritten unread.
+  for (std::size_t row = cases; row-- > 0;) {
     const double* from = cells_.data() + row * oldVars;
-    double* to = cells.data() + row * newVars;
-    std::copy(from, from + after, to);
-    std::copy(from + after, from + oldVars, to + after + count);
+    double* to = cells_.data() + row * newVars;
+    std::copy_backward(from + at, from + oldVars, to + newVars);
+    std::fill(to + at, to + at + static_cast<std::size_t>(count), BlankCell());
+    std::copy_backward(from, from + at, to + at);
   }
-  std::vector<std::string> names = names_;
   for (std::int32_t k = 0; k < count; ++k) {
-    names.insert(names.begin() + after + k, DefaultName(after + k + 1));
+    names_.insert(names_.begin() + after + k, DefaultName(after + k + 1));
   }
-  cells_ = std::move(cells);
-  names_ = std::move(names);
   vars_ += count;
 }
 
