@@ -94,7 +94,7 @@ class CsvFileFormat final : public Format, public DialectChoice {
   }
 
   Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool closing,
-                            const ByteSink& sink) const override {
+                            const FileSink& sink) const override {
     const std::int32_t last = closing ? table.cases() : table.LastFilledCase(0);
     Outcome<std::uint64_t> length = WriteCsvFile(table, origin, SourceOf(origin), last, sink);
     if (!length.ok()) return length.failure();

@@ -83,7 +83,7 @@ Outcome<CsvContent> ParseCsv(std::string text);
 // handed on.
 Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
                                     const CsvSource& source, std::int32_t lastCase,
-                                    const ByteSink& sink);
+                                    const FileSink& sink);
 // The rows of cases first..last (nothing when last < first) as they are appended to the file.
 Outcome<std::string> CsvAppendedRows(const Table& table, const Origin& origin,
                                      const CsvSource& source, std::int32_t first,

@@ -183,7 +183,7 @@ Outcome<std::string> InFileEncoding(std::string text, const CsvDialect& dialect)
 // whole of it is never held at once.
 class Pieces {
  public:
-  Pieces(const CsvDialect& dialect, const ByteSink& sink) : dialect_(dialect), sink_(sink) {
+  Pieces(const CsvDialect& dialect, const FileSink& sink) : dialect_(dialect), sink_(sink) {
     text_.reserve(kPieceLength + kPieceLength / 4);
   }
 
@@ -195,7 +195,7 @@ class Pieces {
   Status HandOn() {
     Outcome<std::string> piece = InFileEncoding(std::exchange(text_, {}), dialect_);
     if (!piece.ok()) return piece.failure();
-    if (Status failed = sink_(piece.value())) return failed;
+    if (Status failed = sink_(piece.value(), length_)) return failed;
     length_ += piece.value().size();
     text_ = std::move(piece.value());  // its room serves the next piece
     text_.clear();
@@ -204,7 +204,7 @@ class Pieces {
 
  private:
   const CsvDialect& dialect_;
-  const ByteSink& sink_;
+  const FileSink& sink_;
   std::string text_;
   std::uint64_t length_ = 0;
 };
@@ -260,7 +260,7 @@ void CsvSource::Fields(std::int32_t row, std::vector<std::string_view>& fields) 
 
 Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
                                     const CsvSource& source, std::int32_t lastCase,
-                                    const ByteSink& sink) {
+                                    const FileSink& sink) {
   const CsvDialect& dialect = source.dialect();
   RowWriter rows(table, origin, source);
   Pieces out(dialect, sink);

@@ -65,7 +65,7 @@ Outcome<Written> WriteWhole(const std::string& path, const Format& format, const
   DiskState disk;
   Outcome<Replacement> replaced = ReplaceFile(
       path,
-      [&](const ByteSink& sink) -> Status {
+      [&](const FileSink& sink) -> Status {
         Outcome<DiskState> encoded = format.Encode(table, origin, closing, sink);
         if (!encoded.ok()) return encoded.failure();
         disk = encoded.value();

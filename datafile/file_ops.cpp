@@ -54,15 +54,11 @@ Status SyncFolderOf(const std::string& path) {
   return std::nullopt;
 }
 
-Status WriteTemporary(int fd, const ByteWriter& write, std::optional<mode_t> mode) {
+Status WriteTemporary(int fd, const FileWriter& write, std::optional<mode_t> mode) {
   if (Io().Lock(fd) != 0) return IoFailure(kWriting, errno);
   if (mode && Io().ChangeMode(fd, *mode) != 0) return IoFailure(kWriting, errno);
-  std::uint64_t length = 0;
-  const Status failed = write([fd, &length](std::string_view piece) -> Status {
-    if (Status failed = WriteExactly(fd, piece, length)) return failed;
-    length += piece.size();
-    return std::nullopt;
-  });
+  const Status failed =
+      write([fd](std::string_view piece, std::uint64_t at) { return WriteExactly(fd, piece, at); });
   if (failed) return failed;
   return SyncData(fd);
 }
@@ -168,7 +164,7 @@ Status SyncData(int fd) {
   return std::nullopt;
 }
 
-Outcome<Replacement> ReplaceFile(const std::string& named, const ByteWriter& write,
+Outcome<Replacement> ReplaceFile(const std::string& named, const FileWriter& write,
                                  std::optional<mode_t> mode, bool mustBeNew) {
   const std::string path = FollowLinks(named);
   const std::string temporary = TemporaryPathFor(path);
@@ -188,7 +184,7 @@ Outcome<Replacement> ReplaceFile(const std::string& named, const ByteWriter& wri
 Outcome<Replacement> ReplaceFile(const std::string& path, std::string_view bytes,
                                  std::optional<mode_t> mode, bool mustBeNew) {
   return ReplaceFile(
-      path, [bytes](const ByteSink& sink) { return sink(bytes); }, mode, mustBeNew);
+      path, [bytes](const FileSink& sink) { return sink(bytes, 0); }, mode, mustBeNew);
 }
 
 }  // namespace meresszim::datafile

@@ -76,7 +76,7 @@ struct Replacement {
 // file is gone. With `mustBeNew` the rename fails when a file has appeared at path meanwhile.
 // `mode` keeps the permissions of a replaced file. When path is a symbolic link, its target is
 // replaced and the link is left as it is.
-Outcome<Replacement> ReplaceFile(const std::string& path, const ByteWriter& write,
+Outcome<Replacement> ReplaceFile(const std::string& path, const FileWriter& write,
                                  std::optional<mode_t> mode, bool mustBeNew);
 // The same with `bytes` as the content.
 Outcome<Replacement> ReplaceFile(const std::string& path, std::string_view bytes,

@@ -2,19 +2,15 @@
 
 namespace meresszim::datafile {
 
-Outcome<DiskState> HandOn(std::string_view bytes, const DiskState& disk, const ByteSink& sink) {
-  if (Status failed = sink(bytes)) return *failed;
+Outcome<DiskState> HandOn(std::string_view bytes, const DiskState& disk, const FileSink& sink) {
+  if (Status failed = sink(bytes, 0)) return *failed;
   return disk;
 }
 
 Outcome<std::string> EncodedBytes(const Format& format, const Table& table, const Origin& origin,
                                   bool closing) {
   std::string bytes;
-  Outcome<DiskState> written =
-      format.Encode(table, origin, closing, [&bytes](std::string_view piece) -> Status {
-        bytes += piece;
-        return std::nullopt;
-      });
+  Outcome<DiskState> written = format.Encode(table, origin, closing, IntoString(bytes));
   if (!written.ok()) return written.failure();
   return bytes;
 }

@@ -77,11 +77,11 @@ class Format {
   // its trailing blank cases, so that logging can append behind the filled ones. Fails, before
   // any byte is handed on, when the format cannot write a name; and when the sink fails.
   virtual Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool closing,
-                                    const ByteSink& sink) const = 0;
+                                    const FileSink& sink) const = 0;
 };
 
 // A format's Encode for a file it makes whole in memory: `bytes` go to the sink in one piece.
-Outcome<DiskState> HandOn(std::string_view bytes, const DiskState& disk, const ByteSink& sink);
+Outcome<DiskState> HandOn(std::string_view bytes, const DiskState& disk, const FileSink& sink);
 
 // The whole file, held in memory: for the checks that compare it with what was read.
 Outcome<std::string> EncodedBytes(const Format& format, const Table& table, const Origin& origin,

@@ -251,7 +251,7 @@ class StaFileFormat final : public Format {
   Origin SavedFrom(const Origin&) const override { return Origin(); }
 
   Outcome<DiskState> Encode(const Table& table, const Origin&, bool,
-                            const ByteSink& sink) const override {
+                            const FileSink& sink) const override {
     if (Status refused = RefuseLongNames(table)) return *refused;
     const std::int32_t vars = table.vars();
     const auto allCells = CellBytes(table.Cases(1, table.cases()));

@@ -26,7 +26,7 @@ class StatsFileFormat final : public Format {
   Origin Fresh() const override { return Origin(); }
 
   Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool,
-                            const ByteSink& sink) const override {
+                            const FileSink& sink) const override {
     Outcome<std::string> bytes = StatsFileBytes(kind_, table, origin);
     if (!bytes.ok()) return bytes.failure();
     if (Status unreadable = ReadsBack(kind_, bytes.value())) return *unreadable;

@@ -279,7 +279,7 @@ class XlsxFileFormat final : public Format {
   Origin Fresh() const override { return Origin(); }
 
   Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool,
-                            const ByteSink& sink) const override {
+                            const FileSink& sink) const override {
     if (Status failed = CheckFits(table, origin)) return *failed;
     const auto* source = origin.Own<XlsxSource>();
     std::optional<WorkbookRead> fresh;
@@ -291,23 +291,23 @@ class XlsxFileFormat final : public Format {
       fresh = std::move(read.value());
     }
     const WorkbookRead& workbook = source != nullptr ? source->read() : *fresh;
-    // The sheet is compressed as it is made, never held whole.
+    // The sheet is compressed as it is made, and the package goes to the file as it is made:
+    // neither is held whole. What the reader would refuse fails the write after the fact.
     std::uint64_t sheetLength = 0;
-    const StreamedPart sheet{workbook.sheetPath, [&](const ByteSink& sink) -> Status {
+    const StreamedPart sheet{workbook.sheetPath, [&](const ByteSink& part) -> Status {
                                Outcome<std::uint64_t> length = WriteEditedSheet(
-                                   workbook.sheet, table, origin, source != nullptr, sink);
+                                   workbook.sheet, table, origin, source != nullptr, part);
                                if (!length.ok()) return length.failure();
                                sheetLength = length.value();
                                return std::nullopt;
                              }};
-    Outcome<std::string> bytes =
-        RepackZip(workbook.bytes,
-                  source != nullptr ? workbook.recalculation : std::vector<PartEdit>(), sheet);
-    if (!bytes.ok()) return bytes.failure();
+    Outcome<std::uint64_t> length = RepackZip(
+        workbook.bytes, source != nullptr ? workbook.recalculation : std::vector<PartEdit>(), sheet,
+        sink);
+    if (!length.ok()) return length.failure();
     if (Status failed = CheckReadable(table, sheetLength)) return *failed;
-    const std::uint64_t length = bytes.value().size();
-    if (length > kMaxPackageSize) return Unreadable();
-    return HandOn(bytes.value(), DiskState::Whole(table.cases(), length), sink);
+    if (length.value() > kMaxPackageSize) return Unreadable();
+    return DiskState::Whole(table.cases(), length.value());
   }
 };
 

@@ -13,13 +13,10 @@
 namespace meresszim::datafile {
 namespace {
 
-// A package in memory, seen by minizip as a file: read from `in`, or written into `out`.
+// A package read from memory, seen by minizip as a file.
 struct MemoryStream {
   std::string_view in;
-  std::string* out = nullptr;
   std::uint64_t at = 0;
-
-  std::uint64_t size() const { return out != nullptr ? out->size() : in.size(); }
 };
 
 MemoryStream& StreamOf(voidpf stream) { return *static_cast<MemoryStream*>(stream); }
@@ -38,13 +35,7 @@ uLong ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
   return count;
 }
 
-uLong WriteStream(voidpf, voidpf stream, const void* buffer, uLong size) {
-  MemoryStream& s = StreamOf(stream);
-  if (s.out->size() < s.at + size) s.out->resize(s.at + size);
-  std::memcpy(s.out->data() + s.at, buffer, size);
-  s.at += size;
-  return size;
-}
+uLong WriteNothing(voidpf, voidpf, const void*, uLong) { return 0; }
 
 ZPOS64_T TellStream(voidpf, voidpf stream) { return StreamOf(stream).at; }
 
@@ -52,8 +43,8 @@ long SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   MemoryStream& s = StreamOf(stream);
   const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
                              : origin == ZLIB_FILEFUNC_SEEK_CUR ? s.at
-                                                                : s.size();
-  if (base + offset > s.size() && s.out == nullptr) return -1;
+                                                                : s.in.size();
+  if (base + offset > s.in.size()) return -1;
   s.at = base + offset;
   return 0;
 }
@@ -62,8 +53,79 @@ int CloseStream(voidpf, voidpf) { return 0; }
 int StreamError(voidpf, voidpf) { return 0; }
 
 zlib_filefunc64_def MemoryFunctions(MemoryStream& stream) {
-  return {OpenStream, ReadStream,  WriteStream, TellStream,
-          SeekStream, CloseStream, StreamError, &stream};
+  return {OpenStream, ReadStream,  WriteNothing, TellStream,
+          SeekStream, CloseStream, StreamError,  &stream};
+}
+
+// A package written into a FileSink, seen by minizip as a file. Writes are gathered, so that the
+// file gets few large writes: minizip's going back to fill in a local header lands among them,
+// unless the entry was large enough to be handed on already. The sink's first failure is kept,
+// and ends the writing.
+class SinkStream {
+ public:
+  explicit SinkStream(const FileSink& sink) : sink_(sink) {}
+
+  bool Write(const void* data, std::size_t size) {
+    if (at_ < gatheredAt_ || at_ > gatheredAt_ + gathered_.size()) {
+      Flush();
+      gatheredAt_ = at_;
+    }
+    const auto offset = static_cast<std::size_t>(at_ - gatheredAt_);
+    if (gathered_.size() < offset + size) gathered_.resize(offset + size);
+    gathered_.replace(offset, size, static_cast<const char*>(data), size);
+    at_ += size;
+    end_ = std::max(end_, at_);
+    if (gathered_.size() >= kGathering && at_ == gatheredAt_ + gathered_.size()) {
+      Flush();
+      gatheredAt_ = at_;
+    }
+    return !failed_;
+  }
+
+  std::uint64_t at() const { return at_; }
+  std::uint64_t end() const { return end_; }
+  void MoveTo(std::uint64_t at) { at_ = at; }
+
+  // Hands on what is gathered; the sink's failure, if there was one.
+  Status Flush() {
+    if (!failed_ && !gathered_.empty()) failed_ = sink_(gathered_, gatheredAt_);
+    gathered_.clear();
+    return failed_;
+  }
+
+ private:
+  static constexpr std::size_t kGathering = std::size_t{1} << 20;
+
+  const FileSink& sink_;
+  std::string gathered_;
+  std::uint64_t gatheredAt_ = 0;
+  std::uint64_t at_ = 0;
+  std::uint64_t end_ = 0;
+  Status failed_;
+};
+
+SinkStream& SinkOf(voidpf stream) { return *static_cast<SinkStream*>(stream); }
+
+voidpf OpenSink(voidpf opaque, const void*, int) { return opaque; }
+uLong ReadNothing(voidpf, voidpf, void*, uLong) { return 0; }
+
+uLong WriteSink(voidpf, voidpf stream, const void* buffer, uLong size) {
+  return SinkOf(stream).Write(buffer, size) ? size : 0;
+}
+
+ZPOS64_T TellSink(voidpf, voidpf stream) { return SinkOf(stream).at(); }
+
+long SeekSink(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  SinkStream& s = SinkOf(stream);
+  const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                             : origin == ZLIB_FILEFUNC_SEEK_CUR ? s.at()
+                                                                : s.end();
+  s.MoveTo(base + offset);
+  return 0;
+}
+
+zlib_filefunc64_def SinkFunctions(SinkStream& stream) {
+  return {OpenSink, ReadNothing, WriteSink, TellSink, SeekSink, CloseStream, StreamError, &stream};
 }
 
 Failure Damaged() { return NotDataFile("a munkafüzet tömörített csomagja hibás"); }
@@ -273,9 +335,29 @@ Status EachEntry(std::string_view bytes,
   return std::nullopt;
 }
 
-Outcome<std::string> FinishedZip(Zip to, std::string& packed) {
-  if (zipClose(to.release(), nullptr) != ZIP_OK) return NoRoomInMemory();
-  return std::move(packed);
+// Closes the package written into `out`, and tells its length.
+Outcome<std::uint64_t> FinishedZip(Zip to, SinkStream& out) {
+  const bool closed = zipClose(to.release(), nullptr) == ZIP_OK;
+  if (Status failed = out.Flush()) return *failed;
+  if (!closed) return NoRoomInMemory();
+  return out.end();
+}
+
+// What made the writing of a package stop: the sink's failure when there was one, for minizip
+// only sees that a write came short.
+Failure WritingFailure(SinkStream& out, const Failure& seen) {
+  Status sink = out.Flush();
+  return sink ? *sink : seen;
+}
+
+// A package made by `write` into a string.
+Outcome<std::string> IntoMemory(const std::function<Outcome<std::uint64_t>(const FileSink&)>& write,
+                                std::size_t expected) {
+  std::string packed;
+  packed.reserve(expected);
+  Outcome<std::uint64_t> length = write(IntoString(packed));
+  if (!length.ok()) return length.failure();
+  return packed;
 }
 
 }  // namespace
@@ -297,19 +379,17 @@ Outcome<std::vector<std::string>> ZipPackage::PartNames() const {
 }
 
 Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits) {
-  return RepackZip(bytes, edits, StreamedPart{});
+  std::size_t expected = bytes.size();
+  for (const PartEdit& edit : edits) expected += edit.content ? edit.content->size() / 2 : 0;
+  return IntoMemory(
+      [&](const FileSink& sink) { return RepackZip(bytes, edits, StreamedPart{}, sink); },
+      expected);
 }
 
-Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits,
-                               const StreamedPart& streamed) {
-  std::string packed;
-  // Room for the package as it grows, so that it is not copied each time it outgrows its room:
-  // the package read, as much again for a part made anew, and the parts given.
-  std::size_t expected = streamed.write ? 2 * bytes.size() : bytes.size();
-  for (const PartEdit& edit : edits) expected += edit.content ? edit.content->size() / 2 : 0;
-  packed.reserve(expected);
-  MemoryStream out{{}, &packed};
-  zlib_filefunc64_def writeFunctions = MemoryFunctions(out);
+Outcome<std::uint64_t> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits,
+                                 const StreamedPart& streamed, const FileSink& sink) {
+  SinkStream out(sink);
+  zlib_filefunc64_def writeFunctions = SinkFunctions(out);
   Zip to(zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &writeFunctions));
   if (!to) return NoRoomInMemory();
   Status failed = EachEntry(bytes, [&](unzFile from, const Entry& entry) -> Status {
@@ -323,8 +403,8 @@ Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdi
     if (!edit->content) return std::nullopt;
     return WriteCompressed(to.get(), entry, *edit->content);
   });
-  if (failed) return *failed;
-  return FinishedZip(std::move(to), packed);
+  if (failed) return WritingFailure(out, *failed);
+  return FinishedZip(std::move(to), out);
 }
 
 Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
@@ -334,20 +414,25 @@ Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
 
 Outcome<std::string> PackZip(
     const std::vector<std::pair<std::string_view, std::string_view>>& parts) {
-  std::string packed;
-  MemoryStream out{{}, &packed};
-  zlib_filefunc64_def writeFunctions = MemoryFunctions(out);
-  Zip to(zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &writeFunctions));
-  if (!to) return NoRoomInMemory();
-  // 1 January 1980, the first day a zip time stamp can name.
-  constexpr uLong kFirstDay = (1u << 21) | (1u << 16);
-  for (const auto& [name, content] : parts) {
-    Entry entry;
-    entry.name = std::string(name);
-    entry.stamp.dosDate = kFirstDay;
-    if (Status failed = WriteCompressed(to.get(), entry, content)) return *failed;
-  }
-  return FinishedZip(std::move(to), packed);
+  return IntoMemory(
+      [&](const FileSink& sink) -> Outcome<std::uint64_t> {
+        SinkStream out(sink);
+        zlib_filefunc64_def writeFunctions = SinkFunctions(out);
+        Zip to(zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &writeFunctions));
+        if (!to) return NoRoomInMemory();
+        // 1 January 1980, the first day a zip time stamp can name.
+        constexpr uLong kFirstDay = (1u << 21) | (1u << 16);
+        for (const auto& [name, content] : parts) {
+          Entry entry;
+          entry.name = std::string(name);
+          entry.stamp.dosDate = kFirstDay;
+          if (Status failed = WriteCompressed(to.get(), entry, content)) {
+            return WritingFailure(out, *failed);
+          }
+        }
+        return FinishedZip(std::move(to), out);
+      },
+      0);
 }
 
 }  // namespace meresszim::datafile

@@ -1,6 +1,7 @@
 #pragma once
-// The zip package of a workbook, held in memory: reading its parts with bounded sizes, and
-// writing it again with one part replaced and every other part copied as it was compressed.
+// The zip package of a workbook, read from memory: reading its parts with bounded sizes, and
+// writing it again, into memory or a file, with one part replaced and every other part copied as
+// it was compressed.
 
 #include <cstdint>
 #include <functional>
@@ -59,9 +60,10 @@ struct StreamedPart {
 // or left out; every other part is copied with its compressed bytes as they stand. Fails unless
 // every entry up to the end of the package's directory was copied.
 Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits);
-// The same with the part `streamed` names made anew by it.
-Outcome<std::string> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits,
-                               const StreamedPart& streamed);
+// The same with the part `streamed` names made anew by it, written into `sink` as it is made;
+// tells the package's length.
+Outcome<std::uint64_t> RepackZip(std::string_view bytes, const std::vector<PartEdit>& edits,
+                                 const StreamedPart& streamed, const FileSink& sink);
 Outcome<std::string> RepackZip(std::string_view bytes, std::string_view name,
                                std::string_view content);
 
