@@ -2,6 +2,8 @@
 // changed cells are written in their place, in column order, numbers in their shortest exact form
 // and texts as inline strings, so that no other part of the package has to change.
 
+#include <algorithm>
+
 #include "datafile/xlsx_workbook.h"
 #include "text/exact_number.h"
 
@@ -40,12 +42,54 @@ bool NeedsPreserve(std::string_view text) {
                            kSpace.find(text.back()) != std::string_view::npos);
 }
 
+// The sheet's markup as read again from the package, going forward only: what lies before the
+// place last asked for is let go, so that the markup is never held whole.
+class Markup {
+ public:
+  explicit Markup(PartStream part) : part_(std::move(part)) {}
+
+  // The markup [from, to); `from` is not before the `from` of the last call. Empty, with the
+  // failure kept, when the part is damaged or shorter than when it was read.
+  std::string_view Span(std::uint32_t from, std::uint32_t to) {
+    if (from - kept_ >= kLetGo) {
+      held_.erase(0, from - kept_);
+      kept_ = from;
+    }
+    while (!failed_ && kept_ + held_.size() < to) {
+      Outcome<std::string_view> piece = part_.Next();
+      if (!piece.ok()) failed_ = piece.failure();
+      if (piece.ok() && piece.value().empty()) failed_ = NotDataFile("a munkalap megrövidült");
+      if (!failed_) held_ += piece.value();
+    }
+    if (failed_) return {};
+    return std::string_view(held_).substr(from - kept_, to - from);
+  }
+
+  // Reads the rest, so that the part's checksum is checked; the failure, if there was one.
+  Status Finish() {
+    while (!failed_) {
+      Outcome<std::string_view> piece = part_.Next();
+      if (!piece.ok()) failed_ = piece.failure();
+      if (piece.ok() && piece.value().empty()) break;
+    }
+    return failed_;
+  }
+
+ private:
+  static constexpr std::uint32_t kLetGo = std::uint32_t{1} << 20;
+
+  PartStream part_;
+  std::string held_;  // the markup from kept_ on
+  std::uint32_t kept_ = 0;
+  Status failed_;
+};
+
 class SheetEdit {
  public:
-  SheetEdit(const XlsxSheet& sheet, const Table& table, const Origin& origin, bool copies,
-            const ByteSink& sink)
+  SheetEdit(const XlsxSheet& sheet, Markup& markup, const Table& table, const Origin& origin,
+            bool copies, const ByteSink& sink)
       : sheet_(sheet),
-        xml_(sheet.xml),
+        markup_(markup),
         table_(table),
         origin_(origin),
         copies_(copies),
@@ -56,8 +100,7 @@ class SheetEdit {
     std::uint32_t cursor = 0;
     if (sheet_.dimension) {
       Copy(cursor, sheet_.dimension->first);
-      out_ += Dimension(std::string_view(xml_).substr(
-          sheet_.dimension->first, sheet_.dimension->second - sheet_.dimension->first));
+      out_ += Dimension(markup_.Span(sheet_.dimension->first, sheet_.dimension->second));
       cursor = sheet_.dimension->second;
     }
     if (sheet_.dataTagEnd == sheet_.dataEnd) {
@@ -72,8 +115,9 @@ class SheetEdit {
       Rows(cursor);
       Copy(cursor, sheet_.dataCloseBegin);
     }
-    Copy(cursor, static_cast<std::uint32_t>(xml_.size()));
+    Copy(cursor, sheet_.length);
     Flush();
+    if (Status damaged = markup_.Finish()) return *damaged;
     if (failed_) return *failed_;
     return length_;
   }
@@ -82,16 +126,14 @@ class SheetEdit {
   // The sheet is handed on in pieces of about this length.
   static constexpr std::size_t kPieceLength = std::size_t{1} << 20;
 
-  // Appends the markup from `cursor` up to `to`, and moves the cursor there.
+  // Appends the markup from `cursor` up to `to`, a piece at a time, and moves the cursor there.
   void Copy(std::uint32_t& cursor, std::uint32_t to) {
-    const std::string_view markup = std::string_view(xml_).substr(cursor, to - cursor);
-    cursor = to;
-    if (markup.size() < kPieceLength) {
-      out_ += markup;
-      return;
+    while (cursor < to) {
+      const std::uint32_t end = std::min(to, cursor + static_cast<std::uint32_t>(kPieceLength));
+      out_ += markup_.Span(cursor, end);
+      cursor = end;
+      FlushWhenFull();
     }
-    Flush();
-    Send(markup);
   }
 
   // Hands on what is made so far once it is a piece.
@@ -179,7 +221,7 @@ class SheetEdit {
     if (tail.empty()) {
       Copy(cursor, row.end);
     } else if (closesItself) {
-      const std::string_view tag = std::string_view(xml_).substr(cursor, row.end - cursor);
+      const std::string_view tag = markup_.Span(cursor, row.end);
       out_ += tag.substr(0, tag.rfind('/'));
       out_ += '>' + tail + "</" + sheet_.prefix + "row>";
       cursor = row.end;
@@ -238,7 +280,7 @@ class SheetEdit {
   }
 
   const XlsxSheet& sheet_;
-  const std::string& xml_;
+  Markup& markup_;
   const Table& table_;
   const Origin& origin_;
   bool copies_;
@@ -250,9 +292,16 @@ class SheetEdit {
 
 }  // namespace
 
-Outcome<std::uint64_t> WriteEditedSheet(const XlsxSheet& sheet, const Table& table,
+Outcome<std::uint64_t> WriteEditedSheet(const WorkbookRead& workbook, const Table& table,
                                         const Origin& origin, bool copies, const ByteSink& sink) {
-  return SheetEdit(sheet, table, origin, copies, sink).Run();
+  Outcome<ZipPackage> package = ZipPackage::Open(workbook.bytes);
+  if (!package.ok()) return package.failure();
+  Outcome<std::optional<PartStream>> part =
+      package.value().OpenPart(workbook.sheetPath, kMaxPackageSize);
+  if (!part.ok()) return part.failure();
+  if (!part.value()) return NotDataFile("a munkalap nem található");
+  Markup markup(std::move(*part.value()));
+  return SheetEdit(workbook.sheet, markup, table, origin, copies, sink).Run();
 }
 
 }  // namespace meresszim::datafile

@@ -34,10 +34,22 @@ std::string RelationshipsName(std::string_view part) {
   return FolderOf(part) + "_rels/" + std::string(part.substr(FolderOf(part).size())) + ".rels";
 }
 
+Failure MissingPart(const std::string& name) {
+  return NotDataFile("a munkafüzetből hiányzik egy része (" + name + ")");
+}
+
 Outcome<std::string> NeededPart(const ZipPackage& package, const std::string& name) {
   Outcome<std::optional<std::string>> part = package.Read(name, kMaxPackageSize);
   if (!part.ok()) return part.failure();
-  if (!part.value()) return NotDataFile("a munkafüzetből hiányzik egy része (" + name + ")");
+  if (!part.value()) return MissingPart(name);
+  return std::move(*part.value());
+}
+
+// The first sheet's markup, read piece by piece.
+Outcome<PartStream> SheetMarkup(const ZipPackage& package, const std::string& name) {
+  Outcome<std::optional<PartStream>> part = package.OpenPart(name, kMaxPackageSize);
+  if (!part.ok()) return part.failure();
+  if (!part.value()) return MissingPart(name);
   return std::move(*part.value());
 }
 
@@ -105,9 +117,10 @@ Outcome<WorkbookRead> ReadWorkbook(std::string bytes) {
   Outcome<std::vector<std::string>> shared =
       SharedStrings(package, relationships.value(), FolderOf(workbook));
   if (!shared.ok()) return shared.failure();
-  Outcome<std::string> sheetXml = NeededPart(package, read.sheetPath);
-  if (!sheetXml.ok()) return sheetXml.failure();
-  Outcome<XlsxSheet> sheet = ParseSheet(std::move(sheetXml.value()), std::move(shared.value()));
+  Outcome<PartStream> markup = SheetMarkup(package, read.sheetPath);
+  if (!markup.ok()) return markup.failure();
+  Outcome<XlsxSheet> sheet =
+      ParseSheet([&] { return markup.value().Next(); }, std::move(shared.value()));
   if (!sheet.ok()) return sheet.failure();
   read.sheet = std::move(sheet.value());
   Outcome<std::vector<PartEdit>> recalculation =
@@ -158,7 +171,7 @@ Outcome<Extent> ExtentOf(const XlsxSheet& sheet) {
   if (extent.vars > kMaxVars) return NotDataFile("túl sok változót tartalmaz");
   const std::uint64_t cells =
       static_cast<std::uint64_t>(extent.vars) * static_cast<std::uint64_t>(extent.cases);
-  if (!Readable(cells, sheet.xml.size())) return TooMuchData();
+  if (!Readable(cells, sheet.length)) return TooMuchData();
   return extent;
 }
 
@@ -296,7 +309,7 @@ class XlsxFileFormat final : public Format {
     std::uint64_t sheetLength = 0;
     const StreamedPart sheet{workbook.sheetPath, [&](const ByteSink& part) -> Status {
                                Outcome<std::uint64_t> length = WriteEditedSheet(
-                                   workbook.sheet, table, origin, source != nullptr, part);
+                                   workbook, table, origin, source != nullptr, part);
                                if (!length.ok()) return length.failure();
                                sheetLength = length.value();
                                return std::nullopt;

@@ -182,7 +182,7 @@ class SheetReading {
     const auto ref = Attribute(attributes, "ref");
     if (!ref) return;
     // The value's place in the markup: after `ref="` within the start tag.
-    const std::string_view tag(sheet_.xml.data() + parse_.At(), parse_.Length());
+    const std::string_view tag = parse_.Tag();
     const std::size_t at = tag.find(*ref, tag.find("ref"));
     if (at == std::string_view::npos) return;
     sheet_.dimension = std::pair{static_cast<std::uint32_t>(parse_.At() + at),
@@ -327,28 +327,9 @@ class SheetReading {
 
 }  // namespace
 
-namespace {
-
-// The number of elements of local name "c" that `xml` opens, found without parsing it, so that
-// room for the cells is taken once, not copied as it grows.
-std::size_t CellTags(std::string_view xml) {
-  std::size_t count = 0;
-  for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
-    const std::size_t end = xml.find_first_of(" \t\r\n/>", at + 1);
-    if (end == std::string_view::npos) break;
-    const std::string_view name = xml.substr(at + 1, end - at - 1);
-    if (name == "c" || name.ends_with(":c")) ++count;
-  }
-  return count;
-}
-
-}  // namespace
-
-Outcome<XlsxSheet> ParseSheet(std::string xml, std::vector<std::string> shared) {
+Outcome<XlsxSheet> ParseSheet(const std::function<Outcome<std::string_view>()>& next,
+                              std::vector<std::string> shared) {
   XlsxSheet sheet;
-  sheet.xml = std::move(xml);
-  sheet.cells.reserve(CellTags(sheet.xml));
-  sheet.numbers.reserve(sheet.cells.capacity());
   sheet.texts = std::move(shared);
   XmlParse parse;
   SheetReading reading(sheet, parse);
@@ -357,8 +338,15 @@ Outcome<XlsxSheet> ParseSheet(std::string xml, std::vector<std::string> shared) 
   };
   parse.onEnd = [&](XmlName name) { return reading.End(name); };
   parse.onText = [&](std::string_view text) { reading.Text(text); };
-  if (Status failed = parse.Run(sheet.xml)) return *failed;
+  std::uint64_t length = 0;
+  const Status failed = parse.Run([&]() -> Outcome<std::string_view> {
+    Outcome<std::string_view> piece = next();
+    if (piece.ok()) length += piece.value().size();
+    return piece;
+  });
+  if (failed) return *failed;
   if (sheet.dataEnd == 0) return NotDataFile("az első munkalap nem táblázat");
+  sheet.length = static_cast<std::uint32_t>(length);  // a part's limit keeps it within 32 bits
   return sheet;
 }
 

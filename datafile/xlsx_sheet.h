@@ -4,6 +4,7 @@
 // so that a rewrite can copy what did not change.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,8 +62,8 @@ struct XlsxRow {
 };
 
 struct XlsxSheet {
-  std::string xml;
-  std::string prefix;  // of the sheet's elements ("x:"), usually none
+  std::uint32_t length = 0;  // of the markup, which is not kept: a rewrite reads it again
+  std::string prefix;        // of the sheet's elements ("x:"), usually none
   std::vector<XlsxRow> rows;
   std::vector<XlsxCell> cells;
   // The values of the cells that hold a number, and the places among the texts of those that
@@ -88,7 +89,9 @@ inline constexpr std::int32_t kSheetColumns = 16384;
 
 // Reads the sheet's cells, the shared ones through `shared`, which become its first texts. Fails on
 // markup that is not a worksheet, cells out of order, or a place beyond the limits of a sheet.
-Outcome<XlsxSheet> ParseSheet(std::string xml, std::vector<std::string> shared);
+// The markup comes in pieces from `next`, an empty one at its end.
+Outcome<XlsxSheet> ParseSheet(const std::function<Outcome<std::string_view>()>& next,
+                              std::vector<std::string> shared);
 
 // The last row, counted from 0, that is a case: the last one with a value in a cell, or an empty
 // row without cells or looks (as a blank case at the end is written). Rows behind it that only

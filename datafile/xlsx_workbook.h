@@ -50,7 +50,7 @@ class XlsxSource final : public OwnSource<XlsxSource> {
 // `copies` the sheet is the one `origin` was read from, and every cell and row whose value did not
 // change keeps its markup as it stands; cells written anew keep the style of the cell they
 // replace.
-Outcome<std::uint64_t> WriteEditedSheet(const XlsxSheet& sheet, const Table& table,
+Outcome<std::uint64_t> WriteEditedSheet(const WorkbookRead& workbook, const Table& table,
                                         const Origin& origin, bool copies, const ByteSink& sink);
 
 }  // namespace meresszim::datafile

@@ -37,28 +37,52 @@ Status XmlParse::Run(std::string_view xml) {
   if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return TooMuchData();
   }
+  // In pieces: given the whole text at once, expat would keep a copy of it.
+  std::size_t at = 0;
+  return Run([&]() -> Outcome<std::string_view> {
+    const std::string_view piece = xml.substr(at, kPieceLength);
+    at += piece.size();
+    return piece;
+  });
+}
+
+Status XmlParse::Run(const NextPiece& next) {
   std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
       XML_ParserCreateNS("UTF-8", kNameSeparator), &XML_ParserFree);
   if (!parser) return NoRoomInMemory();
   parser_ = parser.get();
-  xml_ = xml;
   XML_SetReturnNSTriplet(parser_, 1);
   XML_SetUserData(parser_, this);
   XML_SetElementHandler(parser_, &XmlParse::Started, &XmlParse::Ended);
   XML_SetCharacterDataHandler(parser_, &XmlParse::Characters);
   XML_SetStartDoctypeDeclHandler(parser_, &XmlParse::Doctype);
-  // In pieces: given the whole text at once, expat would keep a copy of it.
   XML_Status status = XML_STATUS_OK;
-  std::size_t at = 0;
-  do {
-    const std::string_view piece = xml.substr(at, kPieceLength);
-    at += piece.size();
-    status = XML_Parse(parser_, piece.data(), static_cast<int>(piece.size()), at == xml.size());
-  } while (status == XML_STATUS_OK && at < xml.size());
+  Status failed;
+  for (bool last = false; status == XML_STATUS_OK && !last;) {
+    Outcome<std::string_view> piece = next();
+    if (!piece.ok()) {
+      failed = piece.failure();
+      break;
+    }
+    last = piece.value().empty();
+    status = XML_Parse(parser_, piece.value().data(), static_cast<int>(piece.value().size()),
+                       last ? XML_TRUE : XML_FALSE);
+  }
   parser_ = nullptr;
   if (failure_) return failure_;
+  if (failed) return failed;
   if (status != XML_STATUS_OK) return BadPart();
   return std::nullopt;
+}
+
+std::string_view XmlParse::Tag() const {
+  // Expat keeps the text of the current event in its buffer.
+  int offset = 0;
+  int size = 0;
+  const char* context = XML_GetInputContext(parser_, &offset, &size);
+  const int length = XML_GetCurrentByteCount(parser_);
+  if (context == nullptr || offset < 0 || length < 0 || offset + length > size) return {};
+  return std::string_view(context + offset, static_cast<std::size_t>(length));
 }
 
 std::uint32_t XmlParse::At() const {

@@ -37,13 +37,16 @@ class XmlParse {
   TextHandler onText = [](std::string_view) {};
 
   Status Run(std::string_view xml);
+  // The same for a text that comes in pieces: `next` gives each in turn, then an empty one.
+  using NextPiece = std::function<Outcome<std::string_view>()>;
+  Status Run(const NextPiece& next);
 
   // The place and length of the markup of the current event; the length is 0 for the end of an
   // element that closes itself.
   std::uint32_t At() const;
   std::uint32_t Length() const;
   // The markup of the current event.
-  std::string_view Tag() const { return xml_.substr(At(), Length()); }
+  std::string_view Tag() const;
 
  private:
   static XmlParse& Of(void* data) { return *static_cast<XmlParse*>(data); }
@@ -54,7 +57,6 @@ class XmlParse {
   static void Doctype(void* data, const char*, const char*, const char*, int);
 
   XML_ParserStruct* parser_ = nullptr;
-  std::string_view xml_;
   Status failure_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace meresszim::datafile {
@@ -160,12 +161,40 @@ Outcome<ZipPackage> ZipPackage::Open(std::string_view bytes) {
   return ZipPackage(std::move(handle));
 }
 
-Outcome<std::optional<std::string>> ZipPackage::Read(std::string_view name,
-                                                     std::uint64_t limit) const {
+PartStream::PartStream(void* file, std::uint64_t limit)
+    : file_(file), limit_(limit), chunk_(64 * 1024) {}
+
+PartStream::PartStream(PartStream&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      limit_(other.limit_),
+      read_(other.read_),
+      chunk_(std::move(other.chunk_)) {}
+
+PartStream::~PartStream() {
+  if (file_ != nullptr) unzCloseCurrentFile(file_);
+}
+
+Outcome<std::string_view> PartStream::Next() {
+  if (file_ == nullptr) return std::string_view();
+  const int got = unzReadCurrentFile(file_, chunk_.data(), static_cast<unsigned>(chunk_.size()));
+  if (got > 0) {
+    // The declared size may lie: the limit holds for what actually comes out.
+    read_ += static_cast<std::uint64_t>(got);
+    if (read_ > limit_) return TooMuchData();
+    return std::string_view(chunk_.data(), static_cast<std::size_t>(got));
+  }
+  // A CRC that does not match shows here, at the close.
+  const bool closed = unzCloseCurrentFile(std::exchange(file_, nullptr)) == UNZ_OK;
+  if (!closed || got < 0) return Damaged();
+  return std::string_view();
+}
+
+Outcome<std::optional<PartStream>> ZipPackage::OpenPart(std::string_view name,
+                                                        std::uint64_t limit) const {
   unzFile file = handle_->file.get();
   const std::string wanted(name);
   if (unzLocateFile(file, wanted.c_str(), kIgnoreCase) != UNZ_OK) {
-    return std::optional<std::string>();
+    return std::optional<PartStream>();
   }
   unz_file_info64 info{};
   if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -173,21 +202,21 @@ Outcome<std::optional<std::string>> ZipPackage::Read(std::string_view name,
   }
   if (info.uncompressed_size > limit) return TooMuchData();
   if (unzOpenCurrentFile(file) != UNZ_OK) return Damaged();
-  // The declared size may lie: the limit holds for what actually comes out.
+  return std::optional<PartStream>(PartStream(file, limit));
+}
+
+Outcome<std::optional<std::string>> ZipPackage::Read(std::string_view name,
+                                                     std::uint64_t limit) const {
+  Outcome<std::optional<PartStream>> part = OpenPart(name, limit);
+  if (!part.ok()) return part.failure();
+  if (!part.value()) return std::optional<std::string>();
   std::string content;
-  content.reserve(static_cast<std::size_t>(info.uncompressed_size));
-  std::vector<char> chunk(64 * 1024);
-  int got = 0;
-  while ((got = unzReadCurrentFile(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
-    if (content.size() + static_cast<std::size_t>(got) > limit) {
-      unzCloseCurrentFile(file);
-      return TooMuchData();
-    }
-    content.append(chunk.data(), static_cast<std::size_t>(got));
+  for (;;) {
+    Outcome<std::string_view> piece = part.value()->Next();
+    if (!piece.ok()) return piece.failure();
+    if (piece.value().empty()) return std::optional<std::string>(std::move(content));
+    content += piece.value();
   }
-  // A CRC that does not match shows here, at the close.
-  if (unzCloseCurrentFile(file) != UNZ_OK || got < 0) return Damaged();
-  return std::optional<std::string>(std::move(content));
 }
 
 namespace {

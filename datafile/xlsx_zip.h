@@ -22,6 +22,27 @@ inline constexpr std::uint64_t kMaxZipEntries = 10000;
 // library may hold needs, and it bounds what a zip bomb can make the reader inflate.
 inline constexpr std::uint64_t kMaxPackageSize = std::uint64_t{256} << 20;
 
+// A part's content as it is inflated, piece by piece, so that a large part is never held whole.
+// The package it came from must outlive it and open no other part meanwhile.
+class PartStream {
+ public:
+  PartStream(PartStream&&) noexcept;
+  ~PartStream();
+
+  // The next piece, valid until the next call; empty once the whole part is read and its
+  // checksum has matched. Fails on damage, or once more than the limit has come out.
+  Outcome<std::string_view> Next();
+
+ private:
+  friend class ZipPackage;
+  PartStream(void* file, std::uint64_t limit);
+
+  void* file_;  // minizip's, with this part open in it; null once the part is closed
+  std::uint64_t limit_;
+  std::uint64_t read_ = 0;
+  std::vector<char> chunk_;
+};
+
 class ZipPackage {
  public:
   // Reads the package's directory from `bytes`, which must outlive it.
@@ -32,6 +53,8 @@ class ZipPackage {
   // The uncompressed content of part `name` (found in any case), or nothing when there is none.
   // Fails when the part inflates to more than `limit` bytes, checked while it is inflated.
   Outcome<std::optional<std::string>> Read(std::string_view name, std::uint64_t limit) const;
+  // The same, read piece by piece.
+  Outcome<std::optional<PartStream>> OpenPart(std::string_view name, std::uint64_t limit) const;
   // The names of the parts, in the order of the package's directory.
   Outcome<std::vector<std::string>> PartNames() const;
 
