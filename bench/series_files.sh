@@ -6,6 +6,7 @@
 # bytes. Then time, side by side, on a fresh copy each run:
 #   sh -c 'cp design.csv w.csv && exec build/release/app/meresszim series w.csv'
 #   sh -c 'cp design.csv p.csv && exec /usr/bin/python3 bench/series_pandas.py p.csv'
+#   sh -c 'cp design.csv p.csv && exec /usr/bin/python3 bench/series_pandas.py --numbers p.csv'
 #   sh -c 'cp design.xlsx w.xlsx && exec build/release/app/meresszim series w.xlsx'
 set -eu
 folder=${1:-/tmp/meresszim-series}
