@@ -60,13 +60,14 @@ zlib_filefunc64_def MemoryFunctions(MemoryStream& stream) {
 
 // A package written into a FileSink, seen by minizip as a file. Writes are gathered, so that the
 // file gets few large writes: minizip's going back to fill in a local header lands among them,
-// unless the entry was large enough to be handed on already. The sink's first failure is kept,
-// and ends the writing.
+// unless the entry was large enough to be handed on already. The sink's first failure is kept;
+// minizip is not told of it, for it would leak an entry it failed to begin. The package's writer
+// asks for it between entries and pieces, and at the end.
 class SinkStream {
  public:
   explicit SinkStream(const FileSink& sink) : sink_(sink) {}
 
-  bool Write(const void* data, std::size_t size) {
+  void Write(const void* data, std::size_t size) {
     if (at_ < gatheredAt_ || at_ > gatheredAt_ + gathered_.size()) {
       Flush();
       gatheredAt_ = at_;
@@ -80,8 +81,9 @@ class SinkStream {
       Flush();
       gatheredAt_ = at_;
     }
-    return !failed_;
   }
+
+  const Status& failure() const { return failed_; }
 
   std::uint64_t at() const { return at_; }
   std::uint64_t end() const { return end_; }
@@ -111,7 +113,8 @@ voidpf OpenSink(voidpf opaque, const void*, int) { return opaque; }
 uLong ReadNothing(voidpf, voidpf, void*, uLong) { return 0; }
 
 uLong WriteSink(voidpf, voidpf stream, const void* buffer, uLong size) {
-  return SinkOf(stream).Write(buffer, size) ? size : 0;
+  SinkOf(stream).Write(buffer, size);
+  return size;
 }
 
 ZPOS64_T TellSink(voidpf, voidpf stream) { return SinkOf(stream).at(); }
@@ -282,13 +285,15 @@ Status WriteCompressed(zipFile to, const Entry& entry, std::string_view content)
   return std::nullopt;
 }
 
-// Writes a part anew, compressed, its content from `write`.
-Status WriteStreamed(zipFile to, const Entry& entry, const StreamedPart& part) {
+// Writes a part anew, compressed, its content from `write`; stops once `out` has failed.
+Status WriteStreamed(zipFile to, const SinkStream& out, const Entry& entry,
+                     const StreamedPart& part) {
   if (zipOpenNewFileInZip(to, entry.name.c_str(), &entry.stamp, nullptr, 0, nullptr, 0, nullptr,
                           Z_DEFLATED, Z_BEST_SPEED) != ZIP_OK) {
     return NoRoomInMemory();
   }
-  const Status written = part.write([to](std::string_view piece) -> Status {
+  const Status written = part.write([to, &out](std::string_view piece) -> Status {
+    if (out.failure()) return out.failure();
     if (piece.size() > std::numeric_limits<unsigned>::max() ||
         zipWriteInFileInZip(to, piece.data(), static_cast<unsigned>(piece.size())) != ZIP_OK) {
       return NoRoomInMemory();
@@ -422,10 +427,11 @@ Outcome<std::uint64_t> RepackZip(std::string_view bytes, const std::vector<PartE
   Zip to(zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &writeFunctions));
   if (!to) return NoRoomInMemory();
   Status failed = EachEntry(bytes, [&](unzFile from, const Entry& entry) -> Status {
+    if (out.failure()) return out.failure();
     // A size that the package itself could not hold is damage, refused before it is allocated.
     if (entry.info.compressed_size > bytes.size()) return Damaged();
     if (streamed.write && SamePartName(streamed.name, entry.name)) {
-      return WriteStreamed(to.get(), entry, streamed);
+      return WriteStreamed(to.get(), out, entry, streamed);
     }
     const PartEdit* edit = EditOf(edits, entry.name);
     if (edit == nullptr) return CopyRaw(from, to.get(), entry);
