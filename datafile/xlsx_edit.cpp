@@ -51,16 +51,8 @@ class Markup {
   // The markup [from, to); `from` is not before the `from` of the last call. Empty, with the
   // failure kept, when the part is damaged or shorter than when it was read.
   std::string_view Span(std::uint32_t from, std::uint32_t to) {
-    if (from - kept_ >= kLetGo) {
-      held_.erase(0, from - kept_);
-      kept_ = from;
-    }
-    while (!failed_ && kept_ + held_.size() < to) {
-      Outcome<std::string_view> piece = part_.Next();
-      if (!piece.ok()) failed_ = piece.failure();
-      if (piece.ok() && piece.value().empty()) failed_ = NotDataFile("a munkalap megrövidült");
-      if (!failed_) held_ += piece.value();
-    }
+    LetGoBefore(from);
+    while (!failed_ && End() < to) ReadPiece();
     if (failed_) return {};
     return std::string_view(held_).substr(from - kept_, to - from);
   }
@@ -77,6 +69,34 @@ class Markup {
 
  private:
   static constexpr std::uint32_t kLetGo = std::uint32_t{1} << 20;
+
+  std::uint32_t End() const { return kept_ + static_cast<std::uint32_t>(held_.size()); }
+
+  void ReadPiece() {
+    Outcome<std::string_view> piece = part_.Next();
+    if (!piece.ok()) {
+      failed_ = piece.failure();
+    } else if (piece.value().empty()) {
+      failed_ = NotDataFile("a munkalap megrövidült");
+    } else {
+      held_ += piece.value();
+    }
+  }
+
+  // Drops the markup before `from` once there is enough of it to be worth moving what follows.
+  // Markup that the edit skipped without asking for it (the rows of deleted cases) is read and
+  // dropped on the way.
+  void LetGoBefore(std::uint32_t from) {
+    while (!failed_ && End() < from) {
+      kept_ = End();
+      held_.clear();
+      ReadPiece();
+    }
+    if (!failed_ && from - kept_ >= kLetGo) {
+      held_.erase(0, from - kept_);
+      kept_ = from;
+    }
+  }
 
   PartStream part_;
   std::string held_;  // the markup from kept_ on

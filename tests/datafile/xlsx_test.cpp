@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datafile/format.h"
+#include "datafile/sta.h"
 #include "datafile/xlsx_recalc.h"
 #include "datafile/xlsx_zip.h"
 #include "tests/datafile/datafile_test_support.h"
@@ -111,6 +112,22 @@ TEST(WorkbookNumbers, EveryNumberInTheXmlOfANewWorkbookHasADecimalPoint) {
 
 // A table whose workbook the reader would refuse is refused by the write first; the same table
 // one case shorter is written and read back.
+// Deleting the last cases of a large workbook skips the markup of their rows, megabytes of it,
+// without reading it; the rewrite still copies what follows them from its own place.
+TEST(WorkbookRewrite, DeletingManyCasesAtTheEndKeepsTheRest) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("large.xlsx");
+  Contents contents{{"A", "B", "C"}, {}};
+  for (std::int32_t k = 1; k <= 40000; ++k) contents.cases.push_back({k + 0.5, -k * 1.0, 7.0});
+  testing::WriteContents(path, contents);
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  ASSERT_EQ(StaDeleteCases(file, 10001, 40000), 0) << StaLastError();
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  contents.cases.resize(10000);
+  EXPECT_EQ(testing::ReadContents(path), contents);
+}
+
 TEST(WorkbookSize, WhatTheReaderWouldRefuseIsNotWritten) {
   const datafile::Format& xlsx = datafile::XlsxFormat();
   // Blank but for the last cell: more cells than a sheet of a few bytes may claim.
