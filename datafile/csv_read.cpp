@@ -115,12 +115,14 @@ class RowReading {
 
   // Room for the rows of `text` at most, each line a row, so that a large file's cells are not
   // copied as they grow; and for one more variable, which the series run adds in place. Room
-  // that is never written takes no memory.
+  // that is never written takes no memory. Every field ends in a byte of its own (a separator or
+  // a line end), so no more cells than bytes are reserved, however wide the header.
   void Reserve(std::string_view text) {
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     const std::size_t rows = std::min(lines, static_cast<std::size_t>(kMaxCases));
     read_.rowStarts.reserve(rows + 2);
-    const std::uint64_t cells = std::uint64_t{rows} * (content_.names.size() + 1);
+    const std::uint64_t cells = std::min<std::uint64_t>(
+        std::uint64_t{rows} * (content_.names.size() + 1), text.size() + rows + 1);
     content_.cells.reserve(static_cast<std::size_t>(std::min(cells, kMaxCells)));
   }
 
