@@ -183,9 +183,7 @@ Outcome<std::string> InFileEncoding(std::string text, const CsvDialect& dialect)
 // whole of it is never held at once.
 class Pieces {
  public:
-  Pieces(const CsvDialect& dialect, const FileSink& sink) : dialect_(dialect), sink_(sink) {
-    text_.reserve(kPieceLength + kPieceLength / 4);
-  }
+  Pieces(const CsvDialect& dialect, const FileSink& sink) : dialect_(dialect), sink_(sink) {}
 
   // Where the text made goes until it is handed on.
   std::string& text() { return text_; }
