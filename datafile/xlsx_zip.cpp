@@ -40,11 +40,15 @@ uLong WriteNothing(voidpf, voidpf, const void*, uLong) { return 0; }
 
 ZPOS64_T TellStream(voidpf, voidpf stream) { return StreamOf(stream).at; }
 
+// Where one of minizip's seeks counts from, in a stream at `at` of `size` bytes.
+std::uint64_t SeekBase(int origin, std::uint64_t at, std::uint64_t size) {
+  if (origin == ZLIB_FILEFUNC_SEEK_SET) return 0;
+  return origin == ZLIB_FILEFUNC_SEEK_CUR ? at : size;
+}
+
 long SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   MemoryStream& s = StreamOf(stream);
-  const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
-                             : origin == ZLIB_FILEFUNC_SEEK_CUR ? s.at
-                                                                : s.in.size();
+  const std::uint64_t base = SeekBase(origin, s.at, s.in.size());
   if (base + offset > s.in.size()) return -1;
   s.at = base + offset;
   return 0;
@@ -121,10 +125,7 @@ ZPOS64_T TellSink(voidpf, voidpf stream) { return SinkOf(stream).at(); }
 
 long SeekSink(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   SinkStream& s = SinkOf(stream);
-  const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
-                             : origin == ZLIB_FILEFUNC_SEEK_CUR ? s.at()
-                                                                : s.end();
-  s.MoveTo(base + offset);
+  s.MoveTo(SeekBase(origin, s.at(), s.end()) + offset);
   return 0;
 }
 
