@@ -240,8 +240,9 @@ class StatsWriter {
     }
     const double value = table_.Get(var, caseNo);
     if (!IsBlankCell(value)) {
-      // The system missing value of a .sav file: written, it would read back as a blank.
-      if (kind_ == StatsKind::Sav && value == -DBL_MAX) {
+      // The system missing value of a .sav file, and the largest real: written, either would
+      // read back as a blank.
+      if (kind_ == StatsKind::Sav && (value == -DBL_MAX || value == DBL_MAX)) {
         return READSTAT_ERROR_NUMERIC_VALUE_IS_OUT_OF_RANGE;
       }
       return readstat_insert_double_value(writer, column.variable, value);

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
             RoundTrip{"Extremes",
                       {{"V"}, {{std::numeric_limits<double>::max()}, {-1.7976931348623157e308}}},
                       ".sav .dta "},
+            // The largest alone: a .sav file would read it back as a blank too.
+            RoundTrip{"Largest", {{"V"}, {{std::numeric_limits<double>::max()}}}, ".sav .dta "},
             RoundTrip{"NamesThatNeedQuotes",
                       {{"a,b", "c;d", "e\"f", " g "}, {{1, 2, 3, 4}}},
                       ".sav .dta "},
