@@ -53,7 +53,7 @@ TEST_P(CsvBridgeTest, SeriesAddsTheResultColumnAlone) {
 }
 
 TEST_P(CsvBridgeTest, ShowPrintsTheCells) {
-  const auto run = RunCommand({"show", Fixture(".csv")});
+  const auto run = RunCommand({"show", Copy()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr(GetParam().shown));
 }
@@ -61,18 +61,19 @@ TEST_P(CsvBridgeTest, ShowPrintsTheCells) {
 TEST_P(CsvBridgeTest, ConvertsBothWaysOrRefusesToLoseTextOrNames) {
   const std::string sta = folder_.File("design.sta");
   const std::string again = folder_.File("again.csv");
-  const auto toSta = RunCommand({"convert", Fixture(".csv"), sta});
+  const std::string csv = Copy();
+  const auto toSta = RunCommand({"convert", csv, sta});
   if (*GetParam().staRefusal != '\0') {
     EXPECT_EQ(toSta.status, 2);
     EXPECT_THAT(toSta.err, HasSubstr(GetParam().staRefusal));
     EXPECT_FALSE(std::filesystem::exists(sta));
-    ASSERT_EQ(RunCommand({"convert", Fixture(".csv"), again}).status, 0);
+    ASSERT_EQ(RunCommand({"convert", csv, again}).status, 0);
     EXPECT_EQ(ReadBytes(again), ReadBytes(Fixture(".csv")));
     return;
   }
   ASSERT_EQ(toSta.status, 0) << toSta.err;
   ASSERT_EQ(RunCommand({"convert", sta, again}).status, 0);
-  EXPECT_EQ(testing::ReadContents(again), testing::ReadContents(Fixture(".csv")));
+  EXPECT_EQ(testing::ReadContents(again), testing::ReadContents(csv));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, CsvBridgeTest,

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedDirectoryTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbookTest, ShowReadsTheFirstSheetWithTheFormulasValues) {
-  const auto run = RunCommand({"show", kWorkbook});
+  const auto run = RunCommand({"show", folder_.CopyOf(kWorkbook)});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("Eset   X1   X2  X3\n"));
   EXPECT_THAT(run.out, HasSubstr("   2   13  250  42\n"));
@@ -222,28 +222,30 @@ TEST_F(WorkbookTest, ShowReadsTheFirstSheetWithTheFormulasValues) {
 TEST_F(WorkbookTest, TextCellsSurviveAWorkbookBetweenCsvFiles) {
   const std::string workbook = folder_.File("text.xlsx");
   const std::string back = folder_.File("back.csv");
-  ASSERT_EQ(RunCommand({"convert", kTextCsv, workbook}).status, 0);
+  const std::string csv = folder_.CopyOf(kTextCsv);
+  ASSERT_EQ(RunCommand({"convert", csv, workbook}).status, 0);
   ASSERT_EQ(RunCommand({"convert", workbook, back}).status, 0);
   EXPECT_EQ(RunCommand({"show", back}).out.substr(0, 200),
-            RunCommand({"show", kTextCsv}).out.substr(0, 200));
+            RunCommand({"show", csv}).out.substr(0, 200));
 }
 
-// A new workbook is built in memory and written beside its name, as every data file is: the
-// temporary folder plays no part, even one that does not exist.
+// A new workbook is written beside its name, as every data file is: the temporary folder plays
+// no part, even one that does not exist.
 TEST_F(WorkbookTest, ANewWorkbookIsMadeWhenTheTemporaryFolderIsMissing) {
+  const std::string csv = folder_.CopyOf(kTextCsv);
   const char* const before = std::getenv("TMPDIR");
   const std::optional<std::string> kept =
       before ? std::optional<std::string>(before) : std::nullopt;
   ::setenv("TMPDIR", folder_.File("nincs-ilyen-mappa").c_str(), 1);
   const std::string workbook = folder_.File("t.xlsx");
-  const auto run = RunCommand({"convert", kTextCsv, workbook});
+  const auto run = RunCommand({"convert", csv, workbook});
   if (kept) {
     ::setenv("TMPDIR", kept->c_str(), 1);
   } else {
     ::unsetenv("TMPDIR");
   }
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(RunCommand({"show", workbook}).out, RunCommand({"show", kTextCsv}).out);
+  EXPECT_EQ(RunCommand({"show", workbook}).out, RunCommand({"show", csv}).out);
 }
 
 // Sets the uncompressed size that the package's headers give for part `name`.

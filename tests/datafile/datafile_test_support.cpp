@@ -27,6 +27,12 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempFolder::CopyOf(const std::string& source) const {
+  const std::string path = File(std::filesystem::path(source).filename().string());
+  WriteBytes(path, ReadBytes(source));
+  return path;
+}
+
 std::vector<std::string> TempFolder::Entries() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_)) {

@@ -27,6 +27,9 @@ class TempFolder {
 
   const std::string& path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // A copy of `source` under its own name in the folder. A test opens a shared fixture through
+  // its copy: opening a data file locks it, and the tests run side by side.
+  std::string CopyOf(const std::string& source) const;
   // The names of the entries in the folder, sorted.
   std::vector<std::string> Entries() const;
 

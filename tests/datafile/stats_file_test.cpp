@@ -37,12 +37,6 @@ const datafile::StatsSource& SourceOf(const datafile::Loaded& loaded) {
   return *loaded.origin.Own<datafile::StatsSource>();
 }
 
-std::string Copy(const TempFolder& folder, const std::string& name) {
-  const std::string path = folder.File(name);
-  testing::WriteBytes(path, testing::ReadBytes(kFixtures + name));
-  return path;
-}
-
 // The series run: EREDMENY behind the other variables, one result per case.
 void AddResults(const std::string& path) {
   const StaHandle file = StaOpenFile(path.c_str());
@@ -95,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(ToolFiles, StatsFixtureTest, ::testing::Values(".sav", 
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST_P(StatsFixtureTest, ReadsNumbersTextAndMissingValuesAsBlanks) {
-  const std::string path = kFixtures + Name();
+  TempFolder folder;
+  const std::string path = folder.CopyOf(kFixtures + Name());
   const testing::Contents contents = testing::ReadContents(path);
   EXPECT_EQ(contents.names, (std::vector<std::string>{"Futas", "Minta", "X1", "X2", "X3",
                                                       "Ismetles", "Megjegyze"}));
@@ -123,7 +118,7 @@ TEST_P(StatsFixtureTest, ReadsNumbersTextAndMissingValuesAsBlanks) {
 
 TEST_P(StatsFixtureTest, ARewriteKeepsWhatTheProgramDoesNotShow) {
   TempFolder folder;
-  const std::string path = Copy(folder, Name());
+  const std::string path = folder.CopyOf(kFixtures + Name());
   const datafile::Loaded before = Load(path);
   AddResults(path);
   const datafile::Loaded after = Load(path);
@@ -155,7 +150,7 @@ TEST_P(StatsFixtureTest, ARewriteKeepsWhatTheProgramDoesNotShow) {
 
 TEST(StatsSavFixture, DeclaredMissingValueIsKeptInItsCell) {
   TempFolder folder;
-  const std::string path = Copy(folder, "design.sav");
+  const std::string path = folder.CopyOf(kFixtures + "design.sav");
   AddResults(path);
   const datafile::Loaded loaded = Load(path);
   const datafile::StatsSource& source = SourceOf(loaded);
@@ -196,7 +191,8 @@ std::int32_t DeclaredCodePage(const std::string& bytes) {
 }
 
 TEST_P(SingleByteTextTest, TextThatIsNotUtf8ReadsAsWindows1250) {
-  const StaHandle file = StaOpenFile((kFixtures + GetParam()).c_str());
+  TempFolder folder;
+  const StaHandle file = StaOpenFile(folder.CopyOf(kFixtures + GetParam()).c_str());
   ASSERT_NE(file, 0) << StaLastError();
   EXPECT_EQ(StaGetText(file, 2, 1), "külső pont");
   EXPECT_EQ(StaGetText(file, 2, 2), "belső");
@@ -206,7 +202,7 @@ TEST_P(SingleByteTextTest, TextThatIsNotUtf8ReadsAsWindows1250) {
 
 TEST_P(SingleByteTextTest, ARewriteKeepsTheBytesOfEveryTextAndTheFormat) {
   TempFolder folder;
-  const std::string path = Copy(folder, GetParam());
+  const std::string path = folder.CopyOf(kFixtures + GetParam());
   const long version = SourceOf(Load(path)).info.version;
   AddResults(path);
   const std::string bytes = testing::ReadBytes(path);
@@ -227,7 +223,7 @@ TEST_P(SingleByteTextTest, ARewriteKeepsTheBytesOfEveryTextAndTheFormat) {
 
 TEST(StatsSingleByteSav, ANewNameIsWrittenInWindows1250OrRefused) {
   TempFolder folder;
-  const std::string path = Copy(folder, "cp1250.sav");
+  const std::string path = folder.CopyOf(kFixtures + "cp1250.sav");
   StaHandle file = StaOpenFile(path.c_str());
   ASSERT_NE(file, 0) << StaLastError();
   StaSetVarName(file, 3, "Hőfok");
@@ -318,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(SmallFiles, HugeDeclaredTableTest,
 // A few hundred bytes cannot hold a hundred million cases: refused before the cells are made.
 TEST_P(HugeDeclaredTableTest, IsRefusedAsTooLarge) {
   TempFolder folder;
-  const std::string path = Copy(folder, GetParam().file);
+  const std::string path = folder.CopyOf(kFixtures + GetParam().file);
   std::string bytes = testing::ReadBytes(path);
   const std::int32_t cases = 100'000'000;
   std::memcpy(bytes.data() + GetParam().countAt, &cases, sizeof cases);
