@@ -77,7 +77,8 @@ TEST_P(CsvBridgeTest, ConvertsBothWaysOrRefusesToLoseTextOrNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, CsvBridgeTest,
-                         ::testing::Values(ToolFile{"spreadsheet_hu", "", "300.25", "„Hőmérséklet”"},
+                         ::testing::Values(ToolFile{"spreadsheet_hu", "", "300.25",
+                                                    "„Hőmérséklet”"},
                                            ToolFile{"spreadsheet_utf8", "", "300.25", ""},
                                            ToolFile{"tab_export", "", "490", ""},
                                            ToolFile{"stats_quoted", "", "210.5", ""},
