@@ -32,11 +32,7 @@ class CsvBridgeTest : public ::testing::TestWithParam<ToolFile> {
  protected:
   std::string Fixture(const char* ending) const { return kFixtures + GetParam().name + ending; }
   // A copy of the fixture to work on.
-  std::string Copy() const {
-    const std::string path = folder_.File("design.csv");
-    testing::WriteBytes(path, ReadBytes(Fixture(".csv")));
-    return path;
-  }
+  std::string Copy() const { return folder_.CopyOf(Fixture(".csv")); }
 
   testing::TempFolder folder_;
 };
