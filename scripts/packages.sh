@@ -6,13 +6,14 @@ MERESSZIM_PROGRAM_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-extra
   libchm-dev libchm-bin fp-utils
   libreadstat-dev libminizip-dev libexpat1-dev
+  librsvg2-bin
 )
 # What the tests, the benchmarks, the fuzzers and the packaging add.
 MERESSZIM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick hyperfine
-  librsvg2-bin dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
+  dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
   emscripten node-acorn chromium
 )
 # Node.js and npm for the browser tests, from Debian's packages unless npm is there already (a
