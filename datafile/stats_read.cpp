@@ -322,6 +322,9 @@ Outcome<Loaded> LoadStatsBytes(StatsKind kind, std::string bytes) {
   readstat_parser_t* parser = readstat_parser_init();
   // No conversion: the reader decides the encoding, and a rewrite keeps the bytes.
   readstat_set_handler_character_encoding(parser, nullptr);
+  // A .sav file written where its output could not be rewound says -1 cases; ReadStat then reads
+  // the cases up to this limit, which is to the end of the data. A count a file gives stands.
+  readstat_set_row_limit(parser, kMaxCases);
   readstat_set_open_handler(parser, OpenInput);
   readstat_set_close_handler(parser, CloseInput);
   readstat_set_seek_handler(parser, SeekInput);

@@ -297,6 +297,43 @@ TEST(StatsTextEncoding, ARewriteReadsAsTheFileDid) {
   EXPECT_EQ(after, before);
 }
 
+// Where a .sav file's header holds its case count.
+constexpr std::size_t kSavCaseCountAt = 80;
+
+std::int32_t SavCaseCount(const std::string& bytes) {
+  std::int32_t count = 0;
+  std::memcpy(&count, bytes.data() + kSavCaseCountAt, sizeof count);
+  return count;
+}
+
+class UnknownCaseCountTest : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(CompressedAndNot, UnknownCaseCountTest,
+                         ::testing::Values("design.sav", "cp1250.sav"), [](const auto& info) {
+                           return std::string(info.param).substr(0, std::strlen(info.param) - 4);
+                         });
+
+// A .sav written where its output could not be rewound says -1 cases: they are read to the end
+// of the data, and a rewrite writes every one of them with their count.
+TEST_P(UnknownCaseCountTest, CasesAreReadToTheEndOfTheData) {
+  TempFolder folder;
+  const std::string path = folder.CopyOf(kFixtures + GetParam());
+  const testing::Contents expected = testing::ReadContents(path);
+  ASSERT_FALSE(expected.cases.empty());
+  std::string bytes = testing::ReadBytes(path);
+  const std::int32_t unknown = -1;
+  std::memcpy(bytes.data() + kSavCaseCountAt, &unknown, sizeof unknown);
+  testing::WriteBytes(path, bytes);
+  EXPECT_EQ(testing::ReadContents(path), expected);
+
+  AddResults(path);
+  testing::Contents after = testing::ReadContents(path);
+  ASSERT_EQ(after.cases.size(), expected.cases.size());
+  EXPECT_EQ(after.cases.back().back(), static_cast<double>(expected.cases.size()) + 0.5);
+  EXPECT_EQ(SavCaseCount(testing::ReadBytes(path)),
+            static_cast<std::int32_t>(expected.cases.size()));
+}
+
 struct DeclaredCases {
   const char* file;
   std::size_t countAt;  // where the file's case count stands
@@ -305,7 +342,7 @@ struct DeclaredCases {
 class HugeDeclaredTableTest : public ::testing::TestWithParam<DeclaredCases> {};
 
 INSTANTIATE_TEST_SUITE_P(SmallFiles, HugeDeclaredTableTest,
-                         ::testing::Values(DeclaredCases{"cp1250.sav", 80},
+                         ::testing::Values(DeclaredCases{"cp1250.sav", kSavCaseCountAt},
                                            DeclaredCases{"old114.dta", 6}),
                          [](const auto& info) {
                            return std::string(info.param.file).substr(0, 6);
