@@ -1,7 +1,8 @@
-// The dictionary of a .sav file is a run of records, each led by its type; the walk steps over
-// each by the sizes it declares until the machine information record (type 7, subtype 3).
+// The header of a .sav file has a fixed layout. The dictionary of a .sav file is a run of records,
+// each led by its type; the walk steps over each by the sizes it declares until the machine
+// information record (type 7, subtype 3).
 
-#include "datafile/stats_code_page.h"
+#include "datafile/stats_sav_marks.h"
 
 #include <cstdlib>
 #include <optional>
@@ -10,6 +11,8 @@ namespace meresszim::datafile {
 namespace {
 
 constexpr std::size_t kHeaderSize = 176;
+constexpr std::size_t kProductAt = 4;  // behind the "$FL2" magic
+constexpr std::size_t kProductSize = 60;
 constexpr std::int32_t kVariable = 2;
 constexpr std::int32_t kValueLabels = 3;
 constexpr std::int32_t kLabelledVariables = 4;
@@ -123,6 +126,14 @@ bool MarkSavCodePage(std::string& bytes, std::int32_t codePage) {
   for (std::size_t k = 0; k < 4; ++k) {
     bytes[*place + k] = static_cast<char>((static_cast<std::uint32_t>(codePage) >> (8 * k)) & 0xFF);
   }
+  return true;
+}
+
+bool MarkSavProduct(std::string& bytes) {
+  if (bytes.size() < kHeaderSize) return false;
+  std::string product = "@(#) SPSS DATA FILE meresszim " MERESSZIM_VERSION;
+  product.resize(kProductSize, ' ');
+  bytes.replace(kProductAt, kProductSize, product);
   return true;
 }
 

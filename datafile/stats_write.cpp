@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 
-#include "datafile/stats_code_page.h"
 #include "datafile/stats_file.h"
 #include "datafile/stats_names.h"
+#include "datafile/stats_sav_marks.h"
 #include "datafile/text_encoding.h"
 #include "text/exact_number.h"
 
@@ -131,10 +131,7 @@ class StatsWriter {
     }
     error = readstat_end_writing(writer_.get());
     if (error != READSTAT_OK) return RowFailure(error);
-    // The writer marks every .sav as UTF-8.
-    if (kind_ == StatsKind::Sav && singleByte_ && !MarkSavCodePage(bytes_, kWindows1250CodePage)) {
-      return WriteFailure(READSTAT_ERROR_WRITE);
-    }
+    if (kind_ == StatsKind::Sav && !MarkSav()) return WriteFailure(READSTAT_ERROR_WRITE);
     return std::move(bytes_);
   }
 
@@ -146,6 +143,12 @@ class StatsWriter {
       names_.push_back(std::move(*name));
     }
     return std::nullopt;
+  }
+
+  // The writer names itself as the file's product, and marks every .sav as UTF-8.
+  bool MarkSav() {
+    if (!MarkSavProduct(bytes_)) return false;
+    return !singleByte_ || MarkSavCodePage(bytes_, kWindows1250CodePage);
   }
 
   void KeepFileInfo(const StatsFileInfo& info) {

@@ -297,8 +297,10 @@ TEST(StatsTextEncoding, ARewriteReadsAsTheFileDid) {
   EXPECT_EQ(after, before);
 }
 
-// Where a .sav file's header holds its case count.
+// Where a .sav file's header holds its case count, and the product that wrote it.
 constexpr std::size_t kSavCaseCountAt = 80;
+constexpr std::size_t kSavProductAt = 4;
+constexpr std::size_t kSavProductSize = 60;
 
 std::int32_t SavCaseCount(const std::string& bytes) {
   std::int32_t count = 0;
@@ -332,6 +334,17 @@ TEST_P(UnknownCaseCountTest, CasesAreReadToTheEndOfTheData) {
   EXPECT_EQ(after.cases.back().back(), static_cast<double>(expected.cases.size()) + 0.5);
   EXPECT_EQ(SavCaseCount(testing::ReadBytes(path)),
             static_cast<std::int32_t>(expected.cases.size()));
+}
+
+// A .sav file names the program that wrote it: a rewritten one names this program, not the
+// library that its bytes go through.
+TEST(StatsSavProduct, ARewrittenFileNamesThisProgram) {
+  TempFolder folder;
+  const std::string path = folder.CopyOf(kFixtures + "design.sav");
+  AddResults(path);
+  std::string expected = "@(#) SPSS DATA FILE meresszim " MERESSZIM_VERSION;
+  expected.resize(kSavProductSize, ' ');
+  EXPECT_EQ(testing::ReadBytes(path).substr(kSavProductAt, kSavProductSize), expected);
 }
 
 struct DeclaredCases {
