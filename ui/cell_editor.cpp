@@ -108,8 +108,9 @@ void CellEditor::Commit() {
 }
 
 void CellEditor::Refuse() {
-  form_.services().prompts->ShowMessage({form_.window(), text::kBadDataTitle, text::kOutOfRange,
-                                         PromptIcon::Warning, PromptButtons::Ok});
+  form_.services().prompts->ShowMessage({form_.window(), ToQString(text::kBadDataTitle),
+                                         ToQString(text::kOutOfRange), PromptIcon::Warning,
+                                         PromptButtons::Ok});
   form_.Edit->selectAll();
   form_.Edit->setFocus();
 }

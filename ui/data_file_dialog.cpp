@@ -6,6 +6,7 @@
 
 #include "datafile/file_formats.h"
 #include "help/program_help.h"
+#include "ui/messages.h"
 
 namespace meresszim {
 namespace {
@@ -36,7 +37,7 @@ std::optional<QString> ChooseDataFile(const WindowServices& services, QWidget* o
   request.title = QStringLiteral("Megnyitás");
   request.folder = DataFolder(services.programFolder);
   for (const StaFileFormat& format : StaFileFormats()) {
-    request.filters << QString::fromUtf8(format.filter.data(), std::ssize(format.filter));
+    request.filters << ToQString(format.filter);
   }
   request.mayCreate = choice == FileChoice::MayCreate;
   return services.prompts->ChooseFile(request);

@@ -92,7 +92,7 @@ QToolButton* PictureButton(QWidget* parent, const char* name, QRect geometry,
 std::optional<QString> DefinitionString(const Definition& definition, std::int32_t id) {
   const std::optional<std::string_view> text = definition.Text(id);
   if (!text) return std::nullopt;
-  return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+  return ToQString(*text);
 }
 
 // The second character of the locale's text of 0.1, read back through the hidden text box.
@@ -112,7 +112,7 @@ QFont Form1::DesignFont() {
 Form1::Form1(Module1& module1, WindowServices services)
     : module1_(module1), services_(std::move(services)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(text::kProgramTitle);
+  setWindowTitle(ToQString(text::kProgramTitle));
   setWindowIcon(Picture(QStringLiteral("meresszim"), {16, 32, 48}));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -172,7 +172,7 @@ void Form1::CreateSingleMeasurementControls() {
   Command1->setToolTip(QStringLiteral("Elindítja a számolást a megadott paraméterekkel"));
   Command1->setEnabled(false);
   Command3 = PushButton(Frame4, "Command3", TwipsRect(4440, 4200, 1455, 375),
-                        text::kOpenResultFileCaption);
+                        ToQString(text::kOpenResultFileCaption));
   Command3->setToolTip(QStringLiteral("A mentés beállításai"));
   Label1 = Place<PathLabel>(Frame4, "Label1", TwipsRect(120, 4320, 4320, 315));
   SetStatusLine(QStringLiteral("Label1"));
@@ -211,8 +211,8 @@ void Form1::Load() {
   module1_.DecimalSeparator = DetectDecimalSeparator(*Text1);
   // A .csv file made or rewritten here opens in the user's spreadsheet as it is.
   StaSetNewCsvDialect(StaSettingsCsvDialect(module1_.DecimalSeparator));
-  Label2->setText(text::SeriesHelpText());
-  Label3->SetCaption(text::kBrowsePrompt);
+  Label2->setText(ToQString(text::SeriesHelpText()));
+  Label3->SetCaption(ToQString(text::kBrowsePrompt));
   Frame4->move(Frame1->pos());
   setFixedWidth(Px(kNarrowedWidth));
 }

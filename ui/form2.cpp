@@ -6,6 +6,7 @@
 #include <array>
 
 #include "help/prompts.h"
+#include "ui/messages.h"
 #include "ui/twips.h"
 
 namespace meresszim {
@@ -87,12 +88,12 @@ void Form2::FillList() {
 
 void Form2::ConfirmSelection() {
   if (list1_->selectedItems().size() != factorCount_) {
-    Warn(QStringLiteral("A kijelölt oszlopok számának meg kell egyeznie a faktorok számával."));
+    Warn(text::kColumnCountMismatch);
     return;
   }
   const std::optional<int> first = FirstFullRun(*list1_, factorCount_);
   if (!first) {
-    Warn(QStringLiteral("A kijelölt oszlopoknak egymás után kell következniük."));
+    Warn(text::kColumnsNotConsecutive);
     return;
   }
   firstFactorColumn_ = static_cast<std::int16_t>(*first);
@@ -104,8 +105,9 @@ void Form2::reject() {
   QDialog::reject();
 }
 
-void Form2::Warn(const QString& text) {
-  prompts_.ShowMessage({this, QStringLiteral("Kijelölési hiba"), text, PromptIcon::Warning});
+void Form2::Warn(std::string_view text) {
+  prompts_.ShowMessage(
+      {this, ToQString(text::kSelectionErrorTitle), ToQString(text), PromptIcon::Warning});
 }
 
 }  // namespace meresszim

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <string_view>
 
 #include "datafile/sta.h"
 
@@ -40,7 +41,7 @@ class Form2 final : public QDialog {
   void BuildLayout();
   void FillList();
   void ConfirmSelection();
-  void Warn(const QString& text);
+  void Warn(std::string_view text);
 
   StaHandle designFile_;
   std::int16_t factorCount_;

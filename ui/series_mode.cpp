@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "series/design_check.h"
+#include "series/failure_texts.h"
 #include "series/series_run.h"
 #include "ui/data_file_dialog.h"
 #include "ui/form1.h"
@@ -38,21 +39,20 @@ void SeriesMode::LoadDesignFile() {
   if (module1().DataFileName.isEmpty()) return;
   const StaHandle file = StaOpenFile(QFile::encodeName(module1().DataFileName).constData());
   if (file == 0) {
-    Warn(text::kFileErrorTitle, text::OpenFailureText());
+    Warn(text::kFileErrorTitle, LastOpenFailureText());
     return;
   }
   if (!SettleFactorColumns(file)) return;
   if (!CheckValues(file)) {
     StaCloseFile(file);
-    Warn(text::kBadDataTitle,
-         QStringLiteral("A faktorok értékeinek az értelmezési tartományon belül kell lenniük!"));
+    Warn(text::kBadDataTitle, text::kDesignValuesOutOfRange);
     return;
   }
   form_.Command6->setEnabled(true);
   module1().KeepOpenFile(file, OpenDataFile::DesignFile);
   checkedFile_ = file;
   form_.Label3->SetCaption(module1().DataFileName);
-  Inform(text::kFileOpenTitle, QStringLiteral("A fájl beolvasása sikeresen befejeződött!"));
+  Inform(text::kFileOpenTitle, text::kDesignFileRead);
 }
 
 bool SeriesMode::SettleFactorColumns(StaHandle file) {
@@ -88,24 +88,23 @@ void SeriesMode::Start() {
   state.ForgetOpenFile();
   checkedFile_ = 0;
   if (outcome.lastResult) state.LastResult = *outcome.lastResult;
-  form_.Label3->SetCaption(text::kBrowsePrompt);
+  form_.Label3->SetCaption(ToQString(text::kBrowsePrompt));
   form_.Command6->setEnabled(false);
   if (outcome.failure) {
-    const bool noResult = outcome.failure->kind == SeriesFailure::Kind::NoResult;
-    Warn(noResult ? text::kBadDataTitle : text::kFileErrorTitle,
-         QString::fromStdString(outcome.failure->headline) + text::kLineBreak + text::kLineBreak +
-             QString::fromStdString(outcome.failure->reason));
+    Warn(SeriesFailureTitle(*outcome.failure), SeriesFailureText(*outcome.failure));
     return;
   }
-  Inform(text::kProgramTitle, QStringLiteral("Az eredmények szimulációja sikeresen befejeződött!"));
+  Inform(text::kProgramTitle, text::kSeriesFinished);
 }
 
-void SeriesMode::Warn(const QString& title, const QString& text) {
-  form_.services().prompts->ShowMessage({&form_, title, text, PromptIcon::Warning});
+void SeriesMode::Warn(std::string_view title, std::string_view text) {
+  form_.services().prompts->ShowMessage(
+      {&form_, ToQString(title), ToQString(text), PromptIcon::Warning});
 }
 
-void SeriesMode::Inform(const QString& title, const QString& text) {
-  form_.services().prompts->ShowMessage({&form_, title, text, PromptIcon::Information});
+void SeriesMode::Inform(std::string_view title, std::string_view text) {
+  form_.services().prompts->ShowMessage(
+      {&form_, ToQString(title), ToQString(text), PromptIcon::Information});
 }
 
 }  // namespace meresszim

@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <string_view>
+
 #include "datafile/sta.h"
 
 namespace meresszim {
@@ -33,8 +35,8 @@ class SeriesMode final : public QObject {
   bool SettleFactorColumns(StaHandle file);
   // Checks every factor value with the progress bar running; true when all passed.
   bool CheckValues(StaHandle file);
-  void Warn(const QString& title, const QString& text);
-  void Inform(const QString& title, const QString& text);
+  void Warn(std::string_view title, std::string_view text);
+  void Inform(std::string_view title, std::string_view text);
   Module1& module1() const;
 
   Form1& form_;

@@ -8,6 +8,7 @@
 
 #include "model/number_text.h"
 #include "model/simulation.h"
+#include "series/failure_texts.h"
 #include "series/result_file.h"
 #include "ui/data_file_dialog.h"
 #include "ui/form1.h"
@@ -16,15 +17,15 @@
 namespace meresszim {
 namespace {
 
-void Warn(Form1& form, const QString& title, const QString& text) {
+void Warn(Form1& form, std::string_view title, std::string_view text) {
   form.services().prompts->ShowMessage(
-      {&form, title, text, PromptIcon::Warning, PromptButtons::Ok});
+      {&form, ToQString(title), ToQString(text), PromptIcon::Warning, PromptButtons::Ok});
 }
 
 bool ConfirmOverwrite(Form1& form) {
-  const PromptAnswer answer =
-      form.services().prompts->ShowMessage({&form, text::kFileOpenTitle, text::kOverwriteQuestion,
-                                            PromptIcon::Question, PromptButtons::YesNo});
+  const PromptAnswer answer = form.services().prompts->ShowMessage(
+      {&form, ToQString(text::kFileOpenTitle), ToQString(text::kOverwriteQuestion),
+       PromptIcon::Question, PromptButtons::YesNo});
   return answer == PromptAnswer::Yes;
 }
 
@@ -48,7 +49,7 @@ void SingleMeasurement::Measure() {
       QString::fromStdString(NumberText(module1.LastResult, module1.DecimalSeparator)));
   if (module1.OpenFile != OpenDataFile::ResultFile) return;
   if (!LogToResultFile(module1.DataFileHandle, module1.model, module1.LastResult)) {
-    Warn(form_, text::kFileErrorTitle, text::SaveFailureText());
+    Warn(form_, text::kFileErrorTitle, LastSaveFailureText());
   }
 }
 
@@ -81,16 +82,16 @@ void SingleMeasurement::CreateResultFile() {
   const StaHandle file = StaCreateFile(ResultFileVariables(n), kNewResultFileCases,
                                        QFile::encodeName(module1.DataFileName).constData());
   if (file == 0) {
-    Warn(form_, text::kFileErrorTitle, text::OpenFailureText());
+    Warn(form_, text::kFileErrorTitle, LastOpenFailureText());
     return;
   }
   if (!NameResultVariables(file, n)) {
-    const QString reason = text::OpenFailureText();
+    const std::string reason = LastOpenFailureText();
     StaCloseFile(file);
     Warn(form_, text::kFileErrorTitle, reason);
     return;
   }
-  form_.Command3->setText(text::kCloseResultFileCaption);
+  form_.Command3->setText(ToQString(text::kCloseResultFileCaption));
   form_.SetStatusLine(module1.DataFileName);
   form_.Command1->setEnabled(true);
   module1.KeepOpenFile(file, OpenDataFile::ResultFile);
@@ -100,9 +101,9 @@ void SingleMeasurement::CloseResultFile() {
   Module1& module1 = form_.module1();
   const bool finished = FinishResultFile(module1.DataFileHandle);
   module1.ForgetOpenFile();
-  form_.Command3->setText(text::kOpenResultFileCaption);
-  form_.SetStatusLine(text::kCreateFilePrompt);
-  if (!finished) Warn(form_, text::kFileErrorTitle, text::CloseFailureText());
+  form_.Command3->setText(ToQString(text::kOpenResultFileCaption));
+  form_.SetStatusLine(ToQString(text::kCreateFilePrompt));
+  if (!finished) Warn(form_, text::kFileErrorTitle, LastCloseFailureText());
 }
 
 void FinishDataFileAtExit(Form1& form) {
@@ -119,7 +120,7 @@ void FinishDataFileAtExit(Form1& form) {
       break;
   }
   module1.ForgetOpenFile();
-  if (!finished) Warn(form, text::kFileErrorTitle, text::CloseFailureText());
+  if (!finished) Warn(form, text::kFileErrorTitle, LastCloseFailureText());
 }
 
 }  // namespace meresszim

@@ -32,8 +32,9 @@ Result<std::unique_ptr<Program>> Main(const ExperimentLoader& loadExperiment,
                                  ? LoadModelState(definition.value(), module1.DecimalSeparator)
                                  : Result<ModelState>(Error{definition.error()});
   if (!model) {
-    prompts.ShowMessage({nullptr, text::kBadDefinitionTitle, QString::fromStdString(model.error()),
-                         PromptIcon::Warning, PromptButtons::Ok});
+    prompts.ShowMessage({nullptr, ToQString(text::kBadDefinitionTitle),
+                         QString::fromStdString(model.error()), PromptIcon::Warning,
+                         PromptButtons::Ok});
     return Error{model.error()};
   }
   module1.definition = std::move(definition).value();
@@ -44,7 +45,7 @@ Result<std::unique_ptr<Program>> Main(const ExperimentLoader& loadExperiment,
   CentreOnScreen(form);
   form.show();
   FillFactorGrid(form, module1);
-  form.SetStatusLine(text::kCreateFilePrompt);
+  form.SetStatusLine(ToQString(text::kCreateFilePrompt));
   module1.ForgetOpenFile();
   SelectFirstCell(*form.MSFlexGrid1);
   return Result<std::unique_ptr<Program>>(std::move(program));

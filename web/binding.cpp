@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "datafile/sta.h"
 #include "model/definition.h"
@@ -18,16 +19,17 @@
 #include "model/random_source.h"
 #include "model/simulation.h"
 #include "series/design_check.h"
+#include "series/failure_texts.h"
 #include "series/result_file.h"
 #include "series/series_run.h"
+#include "text/messages.h"
 
 namespace meresszim {
 namespace {
 
 using emscripten::val;
-
-const std::string kLineBreak = "\r\n";
-const std::string kParagraph = kLineBreak + kLineBreak;
+using text::kBadDataTitle;
+using text::kFileErrorTitle;
 
 val Answer(bool ok) {
   val answer = val::object();
@@ -35,26 +37,11 @@ val Answer(bool ok) {
   return answer;
 }
 
-val Refusal(const std::string& title, const std::string& text) {
+val Refusal(std::string_view title, std::string_view text) {
   val answer = Answer(false);
-  answer.set("title", title);
-  answer.set("text", text);
+  answer.set("title", std::string(title));
+  answer.set("text", std::string(text));
   return answer;
-}
-
-// The window's words for a file the library would not open or create.
-std::string OpenFailureText() {
-  const std::string failed = "A fájl megnyitása NEM sikerült !";
-  switch (StaLastFailure()) {
-    case StaFailure::Locked:
-      return failed + kParagraph + "Zárja be az adatfájlt a Statistica programban." + kLineBreak +
-             StaLastError();
-    case StaFailure::NotDataFile:
-      return "A fájl nem nyitható meg: ismeretlen formátumú vagy sérült adatfájl." + kLineBreak +
-             StaLastError();
-    default:
-      return failed + kParagraph + StaLastError();
-  }
 }
 
 // The random source re-seeds from the clock before every draw, and in the browser each clock
@@ -65,18 +52,15 @@ ClockReading CheapClock() {
   return [start = SteadyClock()(), count = std::uint64_t{0}]() mutable { return start + ++count; };
 }
 
-const std::string kFileErrorTitle = "Fájlkezelési hiba";
-const std::string kBadDataTitle = "Hibás adat";
-
 class WebSession {
  public:
   // The experiment of the definition text; the page's decimal separator is "," or ".".
   val Load(const std::string& definitionText, const std::string& separator) {
     separator_ = separator == "," ? ',' : '.';
     const Result<Definition> definition = ParseDefinition(definitionText);
-    if (!definition) return Refusal("Hibás kísérletleírás", definition.error());
+    if (!definition) return Refusal(text::kBadDefinitionTitle, definition.error());
     Result<ModelState> state = LoadModelState(definition.value(), separator_);
-    if (!state) return Refusal("Hibás kísérletleírás", state.error());
+    if (!state) return Refusal(text::kBadDefinitionTitle, state.error());
     CloseOpenFiles();
     model_ = std::move(state.value());
     return Answer(true);
@@ -106,9 +90,7 @@ class WebSession {
     const std::size_t k = static_cast<std::size_t>(i);
     const std::optional<double> value =
         AcceptedFactorValue(typed, model_->FactorMin[k], model_->FactorMax[k], separator_);
-    if (!value) {
-      return Refusal(kBadDataTitle, "A faktor értékének a fenti határokon belül kell lennie!");
-    }
+    if (!value) return Refusal(kBadDataTitle, text::kOutOfRange);
     model_->FactorValue[k] = *value;
     val answer = Answer(true);
     answer.set("text", Text(*value));
@@ -118,15 +100,12 @@ class WebSession {
   // "Számol": one measurement, logged into the open result file.
   val Measure() {
     const Result<double> measurement = SimulateMeasurement(*model_, random_);
-    if (!measurement) {
-      return Refusal(kBadDataTitle,
-                     "A mérés eredménye ezekkel a faktorértékekkel nem számítható ki.");
-    }
+    if (!measurement) return Refusal(kBadDataTitle, text::kNotComputable);
     val answer = Answer(true);
     answer.set("text", Text(measurement.value()));
     if (resultFile_ != 0 && !LogToResultFile(resultFile_, *model_, measurement.value())) {
-      answer.set("title", kFileErrorTitle);
-      answer.set("saveFailure", "Az eredmény mentése NEM sikerült!" + kParagraph + StaLastError());
+      answer.set("title", std::string(kFileErrorTitle));
+      answer.set("saveFailure", LastSaveFailureText());
     }
     return answer;
   }
@@ -136,9 +115,9 @@ class WebSession {
     StaSetNewCsvDialect({separator_ == ',' ? ';' : ',', separator_});
     const StaHandle file =
         StaCreateFile(ResultFileVariables(model_->FactorCount), kNewResultFileCases, path.c_str());
-    if (file == 0) return Refusal(kFileErrorTitle, OpenFailureText());
+    if (file == 0) return Refusal(kFileErrorTitle, LastOpenFailureText());
     if (!NameResultVariables(file, model_->FactorCount)) {
-      const std::string reason = OpenFailureText();
+      const std::string reason = LastOpenFailureText();
       StaCloseFile(file);
       return Refusal(kFileErrorTitle, reason);
     }
@@ -149,9 +128,9 @@ class WebSession {
   // A result file kept by the browser, opened again to log on after a reload.
   val ReopenResultFile(const std::string& path) {
     const StaHandle file = StaOpenFile(path.c_str());
-    if (file == 0) return Refusal(kFileErrorTitle, OpenFailureText());
+    if (file == 0) return Refusal(kFileErrorTitle, LastOpenFailureText());
     if (!ResumeResultFile(file)) {
-      const std::string reason = OpenFailureText();
+      const std::string reason = LastOpenFailureText();
       StaCloseFile(file);
       return Refusal(kFileErrorTitle, reason);
     }
@@ -163,10 +142,7 @@ class WebSession {
   val CloseResultFile() {
     const bool finished = FinishResultFile(resultFile_);
     resultFile_ = 0;
-    if (!finished) {
-      return Refusal(kFileErrorTitle,
-                     "A fájl bezárása NEM sikerült!" + kParagraph + StaLastError());
-    }
+    if (!finished) return Refusal(kFileErrorTitle, LastCloseFailureText());
     return Answer(true);
   }
 
@@ -174,7 +150,7 @@ class WebSession {
   // does not hold exactly the factors.
   val OpenDesignFile(const std::string& path) {
     const StaHandle file = StaOpenFile(path.c_str());
-    if (file == 0) return Refusal(kFileErrorTitle, OpenFailureText());
+    if (file == 0) return Refusal(kFileErrorTitle, LastOpenFailureText());
     designFile_ = file;
     val answer = Answer(true);
     val names = val::array();
@@ -197,8 +173,7 @@ class WebSession {
     firstColumn_ = static_cast<std::int16_t>(firstColumn);
     if (CheckDesignValues(designFile_, *model_, firstColumn_)) {
       CloseDesignFile();
-      return Refusal(kBadDataTitle,
-                     "A faktorok értékeinek az értelmezési tartományon belül kell lenniük!");
+      return Refusal(kBadDataTitle, text::kDesignValuesOutOfRange);
     }
     return Answer(true);
   }
@@ -230,9 +205,7 @@ class WebSession {
     const SeriesOutcome outcome = series_->Finish();
     series_.reset();
     if (outcome.failure) {
-      const bool noResult = outcome.failure->kind == SeriesFailure::Kind::NoResult;
-      return Refusal(noResult ? kBadDataTitle : kFileErrorTitle,
-                     outcome.failure->headline + kParagraph + outcome.failure->reason);
+      return Refusal(SeriesFailureTitle(*outcome.failure), SeriesFailureText(*outcome.failure));
     }
     val answer = Answer(true);
     answer.set("cases", outcome.cases);

@@ -99,10 +99,10 @@ TEST(UnknownFile, NotADataFileOfOursIsNamedAsSuch) {
   ASSERT_EQ(StaOpenFile(path.c_str()), 0);
   ASSERT_EQ(StaLastFailure(), StaFailure::NotDataFile);
   EXPECT_EQ(
-      text::OpenFailureText(),
+      ToQString(LastOpenFailureText()),
       QStringLiteral("A fájl nem nyitható meg: ismeretlen formátumú vagy sérült adatfájl.\r\n") +
           QString::fromStdString(StaLastError()));
-  EXPECT_TRUE(text::OpenFailureText().contains(QStringLiteral("ismeretlen fájlformátum")));
+  EXPECT_TRUE(ToQString(LastOpenFailureText()).contains(QStringLiteral("ismeretlen fájlformátum")));
 }
 
 TEST(UnknownFile, ALockedFileStillAsksToCloseItInTheStatisticsProgram) {
@@ -111,7 +111,7 @@ TEST(UnknownFile, ALockedFileStillAsksToCloseItInTheStatisticsProgram) {
   const StaHandle open = StaCreateFile(1, 1, path.c_str());
   ASSERT_NE(open, 0);
   EXPECT_EQ(StaOpenFile(path.c_str()), 0);
-  EXPECT_EQ(text::OpenFailureText(),
+  EXPECT_EQ(ToQString(LastOpenFailureText()),
             QStringLiteral("A fájl megnyitása NEM sikerült !\r\n\r\nZárja be az adatfájlt a "
                            "Statistica programban.\r\nA fájlt egy másik program (vagy ez a "
                            "program) már megnyitotta."));

@@ -1,0 +1,61 @@
+#include "text/messages.h"
+
+#include <array>
+
+namespace meresszim::text {
+namespace {
+
+const std::string kParagraph = std::string(kLineBreak) + std::string(kLineBreak);
+
+// The library's reason on a line of its own below a fixed text.
+std::string ReasonBelow(std::string_view fixed, std::string_view reason) {
+  return std::string(fixed) + std::string(kLineBreak) + std::string(reason);
+}
+
+}  // namespace
+
+std::string SeriesHelpText() {
+  constexpr std::array<std::string_view, 4> paragraphs = {
+      " A Statistica  Experimental Design programmal előre elkészített kísérleti terv "
+      "paraméterei alapján a program automatikusan elvégzi a kívánt kísérletek szimulációját, "
+      "és azok eredményét a fájlba írja vissza.",
+      "A faktorok értékeinek az értelmezési tartományon belül kell esniük. Ezt a program "
+      "ellenőrzi, és probléma esetén hibaüzenetben figyelmeztet.",
+      "Az eredmények egy új, EREDMENY nevű oszlopba kerülnek. ",
+      "FONTOS: A szimuláció idejére a Statistica programban be kell zárni az adatfájlt, "
+      "ellenkező esetben fájlkezelési hiba lép fel !",
+  };
+  std::string text(paragraphs.front());
+  for (std::size_t k = 1; k < paragraphs.size(); ++k)
+    text += kParagraph + std::string(paragraphs[k]);
+  return text;
+}
+
+std::string WithReason(std::string_view headline, std::string_view reason) {
+  return std::string(headline) + kParagraph + std::string(reason);
+}
+
+std::string OpenFailureText(OpenRefusal why, std::string_view reason) {
+  constexpr std::string_view failed = "A fájl megnyitása NEM sikerült !";
+  switch (why) {
+    case OpenRefusal::Locked:
+      return ReasonBelow(WithReason(failed, "Zárja be az adatfájlt a Statistica programban."),
+                         reason);
+    case OpenRefusal::NotDataFile:
+      return ReasonBelow("A fájl nem nyitható meg: ismeretlen formátumú vagy sérült adatfájl.",
+                         reason);
+    case OpenRefusal::Other:
+      break;
+  }
+  return WithReason(failed, reason);
+}
+
+std::string SaveFailureText(std::string_view reason) {
+  return WithReason("Az eredmény mentése NEM sikerült!", reason);
+}
+
+std::string CloseFailureText(std::string_view reason) {
+  return WithReason("A fájl bezárása NEM sikerült!", reason);
+}
+
+}  // namespace meresszim::text
