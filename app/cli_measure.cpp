@@ -44,6 +44,17 @@ Result<MeasureRequest> ParseArguments(const Arguments& args) {
   return request;
 }
 
+// Why the text given for factor i (0-based) is refused, if it is: unlike the grid, the command
+// line takes no text that is not a number.
+std::optional<Error> RefusalOf(const std::string& text, std::size_t i, const FactorEntry& entry,
+                               const ModelState& state, char separator) {
+  const std::string head = "Hibás adat: az x" + std::to_string(i + 1) + " faktor értéke ";
+  if (!entry.isNumber) return Error{head + "nem szám: „" + text + "”."};
+  if (entry.inRange) return std::nullopt;
+  return Error{head + "(„" + text + "”) nincs a " + NumberText(state.FactorMin[i], separator) +
+               " és " + NumberText(state.FactorMax[i], separator) + " határokon belül."};
+}
+
 // Sets the factor values from the texts given, checked as the factor grid checks them.
 std::optional<Error> ApplyValues(const Arguments& values, char separator, ModelState& state) {
   if (values.size() > state.FactorValue.size()) {
@@ -51,14 +62,10 @@ std::optional<Error> ApplyValues(const Arguments& values, char separator, ModelS
                  " faktora van."};
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const auto value =
-        AcceptedFactorValue(values[i], state.FactorMin[i], state.FactorMax[i], separator);
-    if (!value) {
-      return Error{"Hibás adat: az x" + std::to_string(i + 1) + " faktor értéke („" + values[i] +
-                   "”) nincs a " + NumberText(state.FactorMin[i], separator) + " és " +
-                   NumberText(state.FactorMax[i], separator) + " határokon belül."};
-    }
-    state.FactorValue[i] = *value;
+    const FactorEntry entry =
+        ReadFactorEntry(values[i], state.FactorMin[i], state.FactorMax[i], separator);
+    if (auto refusal = RefusalOf(values[i], i, entry, state, separator)) return refusal;
+    state.FactorValue[i] = entry.value;
   }
   return std::nullopt;
 }

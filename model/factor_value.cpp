@@ -4,11 +4,17 @@
 
 namespace meresszim {
 
+FactorEntry ReadFactorEntry(std::string_view text, double min, double max, char decimalSeparator) {
+  const std::optional<double> number = ParseNumber(text, decimalSeparator);
+  const double value = number.value_or(0.0);
+  return {value, number.has_value(), min <= value && value <= max};
+}
+
 std::optional<double> AcceptedFactorValue(std::string_view text, double min, double max,
                                           char decimalSeparator) {
-  const double value = ParseNumber(text, decimalSeparator).value_or(0.0);
-  if (!text.empty() && (min > value || max < value)) return std::nullopt;
-  return value;
+  const FactorEntry entry = ReadFactorEntry(text, min, max, decimalSeparator);
+  if (!entry.inRange) return std::nullopt;
+  return entry.value;
 }
 
 }  // namespace meresszim

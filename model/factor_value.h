@@ -6,9 +6,19 @@
 
 namespace meresszim {
 
-// The value that the text gives (ParseNumber; a text that is no number gives 0), or nothing when
-// the value is refused: the text is not empty and the value lies outside [min, max]. The empty
-// text is accepted as 0 without a check.
+// A typed text read as the grid reads it: the number it gives (ParseNumber), 0 when it is no
+// number, the empty text included; and whether that value lies within [min, max], limits
+// included. A text that is no number still has to pass the check as 0.
+struct FactorEntry {
+  double value = 0.0;
+  bool isNumber = false;
+  bool inRange = false;
+};
+
+FactorEntry ReadFactorEntry(std::string_view text, double min, double max, char decimalSeparator);
+
+// The value that the grid takes from the text, or nothing when it is refused for lying outside
+// the range.
 std::optional<double> AcceptedFactorValue(std::string_view text, double min, double max,
                                           char decimalSeparator);
 

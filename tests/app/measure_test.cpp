@@ -73,12 +73,21 @@ TEST(Measure, ReadsCommaAndDotAlike) {
   EXPECT_EQ(comma.out, dot.out);
 }
 
-TEST(Measure, AcceptsTheEmptyTextAsZeroOutsideTheRange) {
-  const CommandRun empty = Measure({"--definition", kSigma0, "120", ""});
-  const CommandRun zero = Measure({"--definition", kSigma0, "120", "210"});
-  EXPECT_EQ(empty.status, 0) << empty.err;
-  // Factor 2 at 0 is coded -3.5, so the model value differs from the one at its limit 210.
-  EXPECT_NE(empty.out, zero.out);
+// Unlike the grid, which reads them as 0, the command line takes no text that is not a number,
+// and says so also where 0 would lie outside the range.
+TEST(Measure, RefusesEveryTextThatIsNoNumber) {
+  for (const char* text : {"", "abc", "1,", "Infinity", "NaN", "120.", "12abc", "1e999"}) {
+    for (const std::string& factor : {"1", "2"}) {
+      Arguments args = {"--definition", kSigma0};
+      if (factor == "2") args.push_back("120");
+      args.push_back(text);
+      const CommandRun run = Measure(args);
+      EXPECT_EQ(run.status, kExitBadInput) << text;
+      EXPECT_EQ(run.out, "") << text;
+      EXPECT_EQ(run.err, "meresszim: Hibás adat: az x" + factor + " faktor értéke nem szám: „" +
+                             text + "”.\n");
+    }
+  }
 }
 
 TEST(Measure, WithTheBuiltInExperimentPrintsANoisyReciprocal) {
@@ -128,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"AboveRange", {"240,5"}, "az x1 faktor értéke („240,5”) nincs a 0 és 240"},
         RefusalCase{"NegativeValueIsNoOption", {"-1"}, "az x1 faktor értéke („-1”)"},
-        RefusalCase{"NoNumberReadAsZero", {"120", "abc"}, "az x2 faktor értéke („abc”)"},
+        RefusalCase{"NoNumber", {"120", "abc"}, "az x2 faktor értéke nem szám: „abc”"},
         RefusalCase{"TooManyValues", {"1", "220", "3", "4"}, "Túl sok érték"},
         RefusalCase{"UnknownOption", {"--fast"}, "Ismeretlen kapcsoló: --fast"},
         RefusalCase{"DefinitionWithoutFile", {"--definition"}, "hiányzik a fájl neve"},

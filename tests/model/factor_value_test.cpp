@@ -40,8 +40,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FactorValueCase{"abc", 0, 240, 0.0},
                       FactorValueCase{"abc", 210, 490, kRefused},
                       FactorValueCase{" ", 210, 490, kRefused},
-                      // The empty text is never refused, also when 0 lies outside the range.
-                      FactorValueCase{"", 210, 490, 0.0}));
+                      // The empty text too reads as 0, and 0 has to lie in the range.
+                      FactorValueCase{"", 0, 240, 0.0}, FactorValueCase{"", 210, 490, kRefused}));
+
+// Texts that are no number, though a lenient reading could take them for one.
+constexpr const char* kNoNumbers[] = {"",      "abc",   "1,", "Infinity", "NaN", "120.",
+                                      "12abc", "1e999", "-",  "1..2",     ".5",  "e3"};
+
+TEST(ReadFactorEntry, TextThatIsNoNumberReadsAsZeroAndIsCheckedAsZero) {
+  for (const char* text : kNoNumbers) {
+    for (char separator : {'.', ','}) {
+      const FactorEntry outside = ReadFactorEntry(text, 210, 490, separator);
+      EXPECT_FALSE(outside.isNumber) << text;
+      EXPECT_EQ(outside.value, 0.0) << text;
+      EXPECT_FALSE(outside.inRange) << text;
+      EXPECT_TRUE(ReadFactorEntry(text, 0, 240, separator).inRange) << text;
+    }
+  }
+}
+
+TEST(ReadFactorEntry, ANumberOutsideTheRangeIsStillANumber) {
+  const FactorEntry entry = ReadFactorEntry("4800", 210, 490, ',');
+  EXPECT_TRUE(entry.isNumber);
+  EXPECT_EQ(entry.value, 4800.0);
+  EXPECT_FALSE(entry.inRange);
+}
 
 }  // namespace
 }  // namespace meresszim

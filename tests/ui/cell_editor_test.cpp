@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{1, "4,5", true, 4.5, "4,5"},
                       EntryCase{1, "abc", true, 0, "0"},       // no number reads as 0
                       EntryCase{2, "abc", false, 250, "250"},  // 0 lies below 210
-                      EntryCase{2, "", true, 0, "0"},          // empty is never refused
-                      EntryCase{3, "1e2", true, 100, "100"}));
+                      EntryCase{2, "", false, 250, "250"},     // empty reads as 0 too
+                      EntryCase{3, "", true, 0, "0"}, EntryCase{3, "1e2", true, 100, "100"}));
 
 TEST(CellEditorCommit, AcceptedValueShowsInTheDotLocalesForm) {
   WindowDriver window("definition_sigma0.txt", QLocale(QLocale::English, QLocale::UnitedStates));
