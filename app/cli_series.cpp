@@ -23,7 +23,8 @@ const std::string kUsage =
     StaExtensionList() +
     ")\n"
     "faktorértékeivel; az eredmények egy új, EREDMENY nevű változóba kerülnek az utolsó változó\n"
-    "után. A faktorok értékeit előbb a program ellenőrzi; hiba esetén a fájl nem változik.\n"
+    "után. A faktorok értékeit előbb a program ellenőrzi; hiba esetén, és ha a fájlban nincs\n"
+    "eset, a fájl nem változik.\n"
     "--first-column K: az első faktort tartalmazó változó sorszáma (1-től); a faktorok az\n"
     "egymás utáni változókban vannak. Elhagyható, ha a fájlban pontosan annyi változó van,\n"
     "ahány faktora a kísérletnek.\n"
@@ -102,6 +103,11 @@ int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& 
   if (!columns) {
     StaCloseFile(file);
     return FailCommand(err, columns.error(), kExitBadInput);
+  }
+  // No case is what a file misread as one line gives: nothing to measure is no success.
+  if (StaGetNCases(file) == 0) {
+    StaCloseFile(file);
+    return FailCommand(err, "Hibás adat: a tervfájlban nincs egyetlen eset sem.", kExitBadInput);
   }
   if (const auto bad = CheckDesignValues(file, model, columns.value())) {
     StaCloseFile(file);

@@ -10,6 +10,18 @@ std::atomic<char> newDecimalMark{'.'};
 
 }  // namespace
 
+std::string_view LineEndText(CsvLineEnd lineEnd) {
+  switch (lineEnd) {
+    case CsvLineEnd::CrLf:
+      return "\r\n";
+    case CsvLineEnd::Cr:
+      return "\r";
+    case CsvLineEnd::Lf:
+      break;
+  }
+  return "\n";
+}
+
 void SetNewFileDialect(char separator, char decimalMark) {
   newSeparator = separator;
   newDecimalMark = decimalMark;

@@ -1,10 +1,11 @@
 #pragma once
 // How a .csv file writes its table. Real tools write ',' with a decimal dot, ';' with a decimal
-// comma or a dot, or a tab with either; LF or CRLF; UTF-8 with or without a byte-order mark,
+// comma or a dot, or a tab with either; LF, CRLF or CR; UTF-8 with or without a byte-order mark,
 // Windows-1250, or UTF-16 with a byte-order mark. A file read keeps its dialect when it is
 // rewritten; a new file takes the dialect of the user's number settings.
 
 #include <optional>
+#include <string_view>
 
 #include "datafile/text_encoding.h"
 
@@ -13,11 +14,13 @@ namespace meresszim::datafile {
 // The separator of a file read with one column: nothing to separate.
 inline constexpr char kNoSeparator = '\0';
 
+enum class CsvLineEnd : char { Lf, CrLf, Cr };
+
 struct CsvDialect {
   char separator = ',';
   char decimalMark = '.';
-  bool crlf = false;
-  bool finalLineEnd = true;  // a line end after the last row
+  CsvLineEnd lineEnd = CsvLineEnd::Lf;  // of the rows written anew
+  bool finalLineEnd = true;             // a line end after the last row
   bool byteOrderMark = false;
   bool windows1250 = false;
   // A file in UTF-16 (always with its byte-order mark) in this byte order; its text is UTF-8 in
@@ -34,6 +37,9 @@ struct CsvDialect {
   }
   bool operator==(const CsvDialect&) const = default;
 };
+
+// The text of a line end.
+std::string_view LineEndText(CsvLineEnd lineEnd);
 
 // The dialect of new files: separator and decimal mark as given, LF, UTF-8 without a byte-order
 // mark. Until the program sets it, ',' and a dot. Its decimal mark is also that of a tab file

@@ -118,8 +118,7 @@ class RowReading {
   // that is never written takes no memory. Every field ends in a byte of its own (a separator or
   // a line end), so no more cells than bytes are reserved, however wide the header.
   void Reserve(std::string_view text) {
-    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    const std::size_t rows = std::min(lines, static_cast<std::size_t>(kMaxCases));
+    const std::size_t rows = std::min(LineCount(text), static_cast<std::size_t>(kMaxCases));
     read_.rowStarts.reserve(rows + 2);
     const std::uint64_t cells = std::min<std::uint64_t>(
         std::uint64_t{rows} * (content_.names.size() + 1), text.size() + rows + 1);
@@ -164,11 +163,18 @@ class RowReading {
   bool quotedNumbers_ = false;
 };
 
+// The kind of the line end `text` starts with; LF when it starts with none.
+CsvLineEnd LineEndOf(std::string_view text) {
+  const std::string_view lineEnd = text.substr(0, LineEndLength(text));
+  if (lineEnd == "\r") return CsvLineEnd::Cr;
+  return lineEnd.ends_with("\r\n") ? CsvLineEnd::CrLf : CsvLineEnd::Lf;
+}
+
 Status ReadNames(CsvScanner& scanner, CsvRead& read, std::vector<std::string>& names) {
   std::vector<std::string_view> fields;
   if (Status failed = scanner.Next(fields)) return failed;
   read.rowStarts.push_back(static_cast<std::uint32_t>(scanner.rowBegin()));
-  read.dialect.crlf = std::string_view(read.bytes).substr(scanner.rowEnd()).starts_with("\r\n");
+  read.dialect.lineEnd = LineEndOf(std::string_view(read.bytes).substr(scanner.rowEnd()));
   if (scanner.emptyLine()) return std::nullopt;
   if (fields.size() > static_cast<std::size_t>(kMaxVars)) {
     return NotDataFile("túl sok változót tartalmaz");
@@ -236,7 +242,7 @@ Outcome<CsvContent> ParseCsv(std::string text) {
   read->rowStarts.push_back(static_cast<std::uint32_t>(read->bytes.size()));
   dialect.decimalMark = rows.decimalMark();
   dialect.quotedNumbers = rows.quotedNumbers();
-  dialect.finalLineEnd = read->bytes.back() == '\n';
+  dialect.finalLineEnd = read->bytes.back() == '\n' || read->bytes.back() == '\r';
   content.source = std::make_shared<CsvSource>(std::move(read));
   return content;
 }

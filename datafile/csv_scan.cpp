@@ -1,5 +1,6 @@
 #include "datafile/csv_scan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "datafile/table.h"
@@ -16,32 +17,39 @@ constexpr std::size_t kMaxNumberLength = 400;
 
 std::string InFileLine(int line) { return "a fájl " + std::to_string(line) + ". sorában"; }
 
+std::size_t LineEndLength(std::string_view text) {
+  if (text.starts_with('\n')) return 1;
+  if (!text.starts_with('\r')) return 0;
+  const std::size_t returns = std::min(text.find_first_not_of('\r'), text.size());
+  return returns < text.size() && text[returns] == '\n' ? returns + 1 : 1;
+}
+
+std::size_t LineCount(std::string_view text) {
+  std::size_t lines = 1;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    lines += text[at] == '\n' || (text[at] == '\r' && text.substr(at + 1, 1) != "\n");
+  }
+  return lines;
+}
+
 Status CsvScanner::Next(std::vector<std::string_view>& fields) {
   fields.clear();
   rowLine_ = line_;
   rowBegin_ = at_;
   for (;;) {
     const std::size_t start = at_;
-    std::string_view field;
     if (at_ < text_.size() && text_[at_] == '"') {
       if (Status failed = SkipQuoted()) return failed;
-      field = text_.substr(start, at_ - start);
-      if (at_ < text_.size() && text_[at_] == '\r') ++at_;  // SkipQuoted saw the line end
     } else {
-      while (at_ < text_.size() && text_[at_] != '\n' && !AtSeparator()) ++at_;
-      field = text_.substr(start, at_ - start);
-      // Carriage returns before the line end belong to it.
-      while (field.ends_with('\r') && (at_ == text_.size() || !AtSeparator())) {
-        field.remove_suffix(1);
-      }
+      while (at_ < text_.size() && !AtLineEnd() && !AtSeparator()) ++at_;
     }
-    fields.push_back(field);
+    fields.push_back(text_.substr(start, at_ - start));
     if (at_ < text_.size() && AtSeparator()) {
       ++at_;
       continue;
     }
-    rowEnd_ = start + field.size();
-    if (at_ < text_.size()) ++at_;  // the '\n'
+    rowEnd_ = at_;
+    at_ += LineEndLength(text_.substr(at_));
     ++line_;
     emptyLine_ = fields.size() == 1 && fields.front().empty();
     return std::nullopt;
@@ -55,13 +63,11 @@ Status CsvScanner::SkipQuoted() {
       ++at_;
     } else if (c == '"') {
       ++at_;
-      const bool lineEnd = text_.substr(at_).starts_with("\r\n") ||
-                           text_.substr(at_).starts_with('\n') || at_ == text_.size() ||
-                           (at_ + 1 == text_.size() && text_[at_] == '\r');
-      if (lineEnd || AtSeparator()) return std::nullopt;
+      if (at_ == text_.size() || AtLineEnd() || AtSeparator()) return std::nullopt;
       return NotDataFile(InFileLine(rowLine_) + " hibás az idézőjelezés");
-    } else {
-      line_ += c == '\n';
+    } else if (c == '\r' || c == '\n') {
+      ++line_;
+      at_ += LineEndLength(text_.substr(at_)) - 1;
     }
   }
   return NotDataFile(InFileLine(rowLine_) + " nincs lezárva az idézőjel");

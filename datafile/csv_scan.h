@@ -16,6 +16,13 @@ namespace meresszim::datafile {
 // "a fájl N. sorában": where in the file a message points.
 std::string InFileLine(int line);
 
+// A line ends in LF, in CR (Excel for the Mac), or in CRs followed by LF (CRLF among them, and
+// the CR that a second conversion adds before it). The length of the line end `text` starts
+// with, or 0.
+std::size_t LineEndLength(std::string_view text);
+// The lines of `text`, or a few more: never fewer.
+std::size_t LineCount(std::string_view text);
+
 class CsvScanner {
  public:
   CsvScanner(std::string_view text, char separator) : text_(text), separator_(separator) {}
@@ -38,6 +45,7 @@ class CsvScanner {
 
  private:
   bool AtSeparator() const { return separator_ != kNoSeparator && text_[at_] == separator_; }
+  bool AtLineEnd() const { return text_[at_] == '\n' || text_[at_] == '\r'; }
   Status SkipQuoted();
 
   std::string_view text_;

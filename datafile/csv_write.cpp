@@ -12,7 +12,7 @@
 namespace meresszim::datafile {
 namespace {
 
-std::string_view LineEnd(const CsvDialect& dialect) { return dialect.crlf ? "\r\n" : "\n"; }
+std::string_view LineEnd(const CsvDialect& dialect) { return LineEndText(dialect.lineEnd); }
 
 // The text of a whole file is handed on in pieces of about this length.
 constexpr std::size_t kPieceLength = std::size_t{1} << 20;
@@ -137,9 +137,9 @@ class RowWriter {
   }
 
  private:
-  // A lone '\r' after a last row is no line end: rows written behind it need a whole one.
+  // A last row read without a line end gets one when rows are written behind it.
   std::string_view LineEndAfter(std::int32_t row) const {
-    if (!source_.CopiesRows() || !source_.LineEndOf(row).ends_with('\n')) {
+    if (!source_.CopiesRows() || source_.LineEndOf(row).empty()) {
       return LineEnd(source_.dialect());
     }
     return source_.LineEndOf(row);
@@ -235,8 +235,7 @@ std::string_view CsvSource::RowText(std::int32_t row) const {
   const auto at = static_cast<std::size_t>(row);
   std::string_view text =
       std::string_view(read_->bytes).substr(starts[at], starts[at + 1] - starts[at]);
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  while (text.ends_with('\r')) text.remove_suffix(1);
+  while (text.ends_with('\n') || text.ends_with('\r')) text.remove_suffix(1);
   return text;
 }
 

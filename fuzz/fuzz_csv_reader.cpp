@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const datafile::Loaded& read = loaded.value();
   datafile::Outcome<std::string> same = datafile::EncodedBytes(csv, read.table, read.origin, true);
-  // A file of one variable or none gets a final line end; a lone '\r' at the end is dropped.
+  // A file of one variable or none gets a final line end.
   const char32_t last = fuzz::LastCodeUnit(data, size);
-  const bool changesTheEnd = (read.table.vars() <= 1 && last != '\n') || last == '\r';
+  const bool changesTheEnd = read.table.vars() <= 1 && last != '\n' && last != '\r';
   if (!same.ok() ||
       (!changesTheEnd && same.value() != std::string(reinterpret_cast<const char*>(data), size))) {
     __builtin_trap();

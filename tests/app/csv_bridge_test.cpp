@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, CsvBridgeTest,
                                            ToolFile{"spreadsheet_utf8", "", "300.25", ""},
                                            ToolFile{"tab_export", "", "490", ""},
                                            ToolFile{"stats_quoted", "", "210.5", ""},
-                                           ToolFile{"design_text", "3", "-+0", "szöveg áll"}),
+                                           ToolFile{"design_text", "3", "-+0", "szöveg áll"},
+                                           ToolFile{"mac_excel", "2", "300.25", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -71,14 +71,6 @@ TEST_P(SeriesCommand, ReadsTheFactorsFromTheFirstColumnGiven) {
   EXPECT_NEAR(after.cases.at(1).at(5), kAtStartValues, 1e-4);
 }
 
-TEST_P(SeriesCommand, AFileWithoutCasesGetsTheVariable) {
-  const std::string path = Design({{"A", "B", "C"}, {}});
-  const CommandRun run = Series({path});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "0 eset szimulálva.\n");
-  EXPECT_EQ(ReadDataFile(path).names.back(), "EREDMENY");
-}
-
 struct Refusal {
   const char* what;
   DataTable design;
@@ -113,6 +105,7 @@ const Refusal kRefusals[] = {
      {{"A", "B", "C"}, {{13, 250, 42}}},
      {"--first-column", "0"},
      "--first-column"},
+    {"a file without cases", {{"A", "B", "C"}, {}}, {}, "nincs egyetlen eset sem"},
     {"a value out of range", {{"A", "B", "C"}, {{13, 250, 42}, {13, 500, 42}}}, {}, "2. eset x2"},
     {"a blank value",
      {{"A", "B", "C"}, {{13, 250, 42}, {testing::kBlank, 250, 42}}},
@@ -209,6 +202,20 @@ TEST_P(SeriesCommand, ASeedRepeatsTheRunByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SeriesCommand, ::testing::Values(".sta", ".csv"),
                          [](const auto& info) { return info.param.substr(1); });
+
+// Nothing to measure is an error in every format, not "0 eset szimulálva".
+TEST(SeriesCommandLine, RefusesADesignWithoutCasesInEveryFormat) {
+  testing::TempFolder folder;
+  for (const std::string& extension : testing::EveryExtension()) {
+    const auto path = folder / ("design" + extension);
+    WriteDataFile(path, {{"A", "B", "C"}, {}});
+    const std::string before = Bytes(path);
+    const CommandRun run = Series({path.string()});
+    EXPECT_EQ(run.status, kExitBadInput) << extension;
+    EXPECT_THAT(run.err, HasSubstr("nincs egyetlen eset sem")) << extension;
+    EXPECT_EQ(Bytes(path), before) << extension;
+  }
+}
 
 TEST(SeriesCommandLine, RefusesAMissingFileAndAMissingName) {
   const CommandRun missing = Series({"/nonexistent/design.sta"});

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"TextAfterQuote", "\"A\"x,B\n1,2\n", "1. sorában hibás az idézőjelezés"},
         // One column whose quotes would split it into two once a line end follows them.
         CsvCase{"OneColumnWithAStrayQuote", "\b\r,\"a,b\"\"c\"\r\r",
-                "1. sorában hibás az idézőjelezés"},
+                "2. sorában hibás az idézőjelezés"},
         CsvCase{"OneColumnRowWithAStrayQuote", "A\n1\nx\"y\n", "3. sorában hibás az idézőjelezés"},
         CsvCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", "üres"}),
     [](const auto& info) { return std::string(info.param.name); });
