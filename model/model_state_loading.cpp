@@ -135,13 +135,21 @@ std::optional<Error> CheckModelFactor(int id, std::int16_t factor, std::int16_t 
                                   " között lehet, most " + std::to_string(factor) + ".")};
 }
 
+// The range check of the grid and of a design file takes the lower limit as the smaller one:
+// with the two limits equal or the wrong way round no value could ever be measured.
 std::optional<Error> CheckRanges(const ModelState& state) {
   for (std::size_t i = 0; i < state.FactorMin.size(); ++i) {
-    if (state.FactorMin[i] != state.FactorMax[i]) continue;
+    const double min = state.FactorMin[i];
+    const double max = state.FactorMax[i];
+    if (min < max) continue;
     const int k = static_cast<int>(i) * kIdsPerFactor + 1;
+    const std::string what = min == max
+                                 ? "egyenlő."
+                                 : "fordított: az alsó határ (" + NumberText(min, '.') +
+                                       ") nagyobb a felsőnél (" + NumberText(max, '.') + ").";
     return Error{"Hibás kísérletleírás: " + WithArticle(k) + " és " + std::to_string(k + 1) +
-                 " azonosítójú bejegyzés (az x" + std::to_string(i + 1) +
-                 " faktor alsó és felső határa) egyenlő."};
+                 " azonosítójú bejegyzés (az X" + std::to_string(i + 1) +
+                 " faktor alsó és felső határa) " + what};
   }
   return std::nullopt;
 }

@@ -150,8 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{0, "-3", "a 0 azonosítójú"}, MalformedCase{0, "20", "a 0 azonosítójú"},
         MalformedCase{201, "4", "a 201 azonosítójú bejegyzés (a modell egyik faktora) 1 és 3"},
         MalformedCase{201, "0", "a 201 azonosítójú"}, MalformedCase{202, "-1", "a 202 azonosítójú"},
-        MalformedCase{7, "210", "a 6 és 7 azonosítójú bejegyzés (az x2 faktor"},
+        MalformedCase{7, "210", "a 6 és 7 azonosítójú bejegyzés (az X2 faktor"},
         MalformedCase{12, "0", "a 11 és 12 azonosítójú"}));
+
+// Every value would fail the range check: nothing could be measured.
+INSTANTIATE_TEST_SUITE_P(
+    InvertedLimits, MalformedDefinitionTest,
+    ::testing::Values(
+        MalformedCase{2, "-10",
+                      "az 1 és 2 azonosítójú bejegyzés (az X1 faktor alsó és felső "
+                      "határa) fordított: az alsó határ (0) nagyobb a felsőnél (-10)."},
+        MalformedCase{6, "490.5",
+                      "a 6 és 7 azonosítójú bejegyzés (az X2 faktor alsó és felső "
+                      "határa) fordított: az alsó határ (490.5) nagyobb"}));
 
 struct AcceptedCase {
   int id;
