@@ -2,7 +2,6 @@
 // format of OUT's extension, with its names, their order, its values, its blank cells and its
 // text cells (a format without text cells refuses them).
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -64,12 +63,6 @@ Result<ConvertRequest> ParseArguments(const Arguments& args) {
   return request;
 }
 
-// Whether the two paths reach one file (through links, too).
-bool PathsReachOneFile(const std::string& a, const std::string& b) {
-  std::error_code ignored;
-  return std::filesystem::equivalent(a, b, ignored);
-}
-
 }  // namespace
 
 int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -81,8 +74,8 @@ int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& er
   if (!request) return FailCommand(err, request.error(), kExitBadInput);
   const std::string& input = request.value().files[0];
   const std::string& output = request.value().files[1];
-  if (PathsReachOneFile(input, output)) {
-    return FailCommand(err, "A bemenet és a kimenet ugyanaz a fájl: " + input, kExitBadInput);
+  if (auto same = OutputThatIsAnInput({output}, {input})) {
+    return FailCommand(err, *same, kExitBadInput);
   }
   UseNumberSettingsForCsv();
   const StaHandle file = StaOpenFile(input.c_str());

@@ -1,6 +1,7 @@
 #include "app/cli_experiment.h"
 
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 #include "app/command_line.h"
@@ -63,6 +64,20 @@ std::int16_t LastResultVariable(StaHandle file) {
     if (StaGetVarName(file, var, name) == 0 && std::strcmp(name, "EREDMENY") == 0) return var;
   }
   return 0;
+}
+
+std::optional<std::string> OutputThatIsAnInput(
+    const std::vector<std::string>& outputs,
+    const std::vector<std::optional<std::string>>& inputs) {
+  for (const std::optional<std::string>& input : inputs) {
+    for (const std::string& output : outputs) {
+      std::error_code absent;  // a file that does not exist yet is no input
+      if (input && std::filesystem::equivalent(*input, output, absent)) {
+        return "A bemenet és a kimenet ugyanaz a fájl: " + *input;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 int FailCommand(std::ostream& err, const std::string& message, int status) {

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "datafile/sta.h"
 #include "model/definition.h"
@@ -33,6 +34,12 @@ Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t 
 
 // The number of the open data file's last variable named "EREDMENY", or 0 when it has none.
 std::int16_t LastResultVariable(StaHandle file);
+
+// A command never writes over one of its own inputs: the message when one of `outputs` is the
+// same file as one of `inputs` (by device and inode, so that a link or another spelling of the
+// name is caught as well), nothing otherwise. Inputs not given are passed over.
+std::optional<std::string> OutputThatIsAnInput(
+    const std::vector<std::string>& outputs, const std::vector<std::optional<std::string>>& inputs);
 
 // Writes "meresszim: message" as one line to err and returns status.
 int FailCommand(std::ostream& err, const std::string& message, int status);

@@ -134,9 +134,12 @@ int RunSeriesCommand(const Arguments& args, std::ostream& out, std::ostream& err
     out << kUsage;
     return 0;
   }
+  const std::string& path = request.value().designPath;
+  if (auto same = OutputThatIsAnInput({path}, {request.value().definitionPath})) {
+    return FailCommand(err, *same, kExitBadInput);
+  }
   const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
   if (!model) return FailCommand(err, model.error(), kExitBadInput);
-  const std::string& path = request.value().designPath;
   UseNumberSettingsForCsv();
   const StaHandle file = StaOpenFile(path.c_str());
   if (file == 0) return FailCommand(err, path + ": " + StaLastError(), OpenFailureStatus());

@@ -180,6 +180,10 @@ int RunSurfaceCommand(const Arguments& args, std::ostream& out, std::ostream& er
     return *status;
   const auto request = ReadRequest(options);
   if (!request) return FailCommand(err, request.error(), kExitBadInput);
+  if (auto same = OutputThatIsAnInput({request.value().outPath}, {request.value().definitionPath,
+                                                                  request.value().pointsPath})) {
+    return FailCommand(err, *same, kExitBadInput);
+  }
   const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
   if (!model) return FailCommand(err, model.error(), kExitBadInput);
   SurfacePicture picture{ExperimentName(request.value().definitionPath), {}, request.value().size};

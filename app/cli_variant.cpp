@@ -190,21 +190,32 @@ std::optional<int> WriteVariant(const ModelState& base, const std::string& baseN
   return std::nullopt;
 }
 
-int WriteVariants(const VariantRequest& request, const ModelState& base, std::ostream& out,
-                  std::ostream& err) {
+// The files a request writes: its variant, or with --count the K variants and then the table.
+std::vector<std::string> OutputPaths(const VariantRequest& request) {
+  if (!request.count) return {request.outPath};
+  std::vector<std::string> paths;
+  const std::string extension = FileExtension(request.outPath);
+  for (int k = 1; k <= *request.count; ++k) {
+    paths.push_back(WithSuffix(request.outPath, TwoDigits(k), extension));
+  }
+  paths.push_back(WithSuffix(request.outPath, "-kulcs", ".csv"));
+  return paths;
+}
+
+int WriteVariants(const VariantRequest& request, const std::vector<std::string>& paths,
+                  const ModelState& base, std::ostream& out, std::ostream& err) {
   const std::string baseName = ExperimentName(request.basePath);
   if (!request.count) {
     Variant variant;
-    if (auto status = WriteVariant(base, baseName, request.seed, request.outPath, variant, err)) {
+    if (auto status = WriteVariant(base, baseName, request.seed, paths.front(), variant, err)) {
       return *status;
     }
-    out << "Megírva: " << request.outPath << '\n';
+    out << "Megírva: " << paths.front() << '\n';
     return 0;
   }
   KeyTable table(base, CommandLineCsvDialect());
-  const std::string extension = FileExtension(request.outPath);
   for (int k = 1; k <= *request.count; ++k) {
-    const std::string path = WithSuffix(request.outPath, TwoDigits(k), extension);
+    const std::string& path = paths[static_cast<std::size_t>(k - 1)];
     Variant variant;
     if (auto status = WriteVariant(base, baseName, request.seed + k - 1, path, variant, err)) {
       return *status;
@@ -212,11 +223,10 @@ int WriteVariants(const VariantRequest& request, const ModelState& base, std::os
     table.AddVariant(FileName(path), variant);
     out << "Megírva: " << path << '\n';
   }
-  const std::string tablePath = WithSuffix(request.outPath, "-kulcs", ".csv");
-  if (auto error = SaveTextFile(tablePath, table.text())) {
+  if (auto error = SaveTextFile(paths.back(), table.text())) {
     return FailCommand(err, *error, kExitFailure);
   }
-  out << "Megírva: " << tablePath << '\n';
+  out << "Megírva: " << paths.back() << '\n';
   return 0;
 }
 
@@ -229,13 +239,17 @@ int RunVariantCommand(const Arguments& args, std::ostream& out, std::ostream& er
     return *status;
   auto request = ReadRequest(options);
   if (!request) return FailCommand(err, request.error(), kExitBadInput);
+  const std::vector<std::string> paths = OutputPaths(request.value());
+  if (auto same = OutputThatIsAnInput(paths, {request.value().basePath})) {
+    return FailCommand(err, *same, kExitBadInput);
+  }
   const auto base = LoadExperiment(request.value().basePath, CommandLineDecimalSeparator());
   if (!base) return FailCommand(err, base.error(), kExitBadInput);
   if (!request.value().seedGiven) {
     request.value().seed = FreshSeed();
     out << "Véletlenszám-mag: " << request.value().seed << '\n';
   }
-  return WriteVariants(request.value(), base.value(), out, err);
+  return WriteVariants(request.value(), paths, base.value(), out, err);
 }
 
 }  // namespace meresszim

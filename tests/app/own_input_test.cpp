@@ -1,0 +1,123 @@
+// No command writes over one of its own inputs, whatever name reaches it: the same name, another
+// spelling of it, or a link. The command refuses with status 2 and leaves every file as it was.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "tests/app/command_run.h"
+#include "tests/datafile/datafile_test_support.h"
+
+namespace meresszim {
+namespace {
+
+using testing::TempFolder;
+
+const std::string kDefinition = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
+const std::string kDesign = "X1,X2,X3\n13,250,42\n120,350,50\n";
+
+struct OwnInput {
+  const char* label;
+  // Makes the files in the folder and gives the command's arguments.
+  std::function<Arguments(const TempFolder&)> arrange;
+  friend void PrintTo(const OwnInput& c, std::ostream* os) { *os << c.label; }
+};
+
+std::string Definition(const TempFolder& folder, const std::string& name) {
+  const std::string path = folder.File(name);
+  testing::WriteBytes(path, testing::ReadBytes(kDefinition));
+  return path;
+}
+
+std::string Design(const TempFolder& folder, const std::string& name) {
+  const std::string path = folder.File(name);
+  testing::WriteBytes(path, kDesign);
+  return path;
+}
+
+// A second name for the file at `target`.
+std::string Link(const TempFolder& folder, const std::string& target, const std::string& name) {
+  const std::string path = folder.File(name);
+  std::filesystem::create_hard_link(target, path);
+  return path;
+}
+
+std::map<std::string, std::string> FolderBytes(const TempFolder& folder) {
+  std::map<std::string, std::string> bytes;
+  for (const std::string& name : folder.Entries())
+    bytes[name] = testing::ReadBytes(folder.File(name));
+  return bytes;
+}
+
+class OwnInputTest : public ::testing::TestWithParam<OwnInput> {};
+
+TEST_P(OwnInputTest, IsRefusedAndNothingIsWritten) {
+  TempFolder folder;
+  const Arguments args = GetParam().arrange(folder);
+  const auto before = FolderBytes(folder);
+  const testing::CommandRun run = testing::RunCommand(args);
+  EXPECT_EQ(run.status, kExitBadInput);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, ::testing::MatchesRegex("meresszim: A bemenet és a kimenet ugyanaz a "
+                                               "fájl: [^\n]+\n"));
+  EXPECT_EQ(FolderBytes(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OwnInputTest,
+    ::testing::Values(
+        OwnInput{"ConvertThroughALink",
+                 [](const TempFolder& f) {
+                   const std::string in = Design(f, "a.csv");
+                   return Arguments{"convert", in, Link(f, in, "b.csv")};
+                 }},
+        OwnInput{"ConvertUnderAnotherSpelling",
+                 [](const TempFolder& f) {
+                   std::filesystem::create_directory(f.File("sub"));
+                   return Arguments{"convert", Design(f, "a.csv"), f.File("sub/../a.csv")};
+                 }},
+        OwnInput{"VariantOverItsBase",
+                 [](const TempFolder& f) {
+                   const std::string base = Definition(f, "base.def");
+                   return Arguments{"variant", base, "--definition", base, "--seed", "1"};
+                 }},
+        OwnInput{"VariantThroughALink",
+                 [](const TempFolder& f) {
+                   const std::string base = Definition(f, "base.def");
+                   return Arguments{
+                       "variant", Link(f, base, "v.def"), "--definition", base, "--seed", "1"};
+                 }},
+        OwnInput{"VariantCountOverItsBase",
+                 [](const TempFolder& f) {
+                   return Arguments{"variant",      f.File("v.def"),           "--count", "3",
+                                    "--definition", Definition(f, "v-02.def"), "--seed",  "1"};
+                 }},
+        OwnInput{"VariantCountTableOverItsBase",
+                 [](const TempFolder& f) {
+                   return Arguments{"variant",      f.File("v.def"),
+                                    "--count",      "2",
+                                    "--definition", Definition(f, "v-kulcs.csv"),
+                                    "--seed",       "1"};
+                 }},
+        OwnInput{"SurfaceOverItsDefinition",
+                 [](const TempFolder& f) {
+                   const std::string base = Definition(f, "base.svg");
+                   return Arguments{"surface", base, "--definition", base};
+                 }},
+        OwnInput{"SurfaceOverItsPoints",
+                 [](const TempFolder& f) {
+                   const std::string points = Design(f, "points.csv");
+                   return Arguments{"surface", Link(f, points, "pic.png"), "--points", points};
+                 }},
+        OwnInput{"SeriesOverItsDefinition",
+                 [](const TempFolder& f) {
+                   const std::string design = Design(f, "design.csv");
+                   return Arguments{"series", "--definition", Link(f, design, "d.def"), design};
+                 }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace meresszim
