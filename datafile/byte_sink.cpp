@@ -3,7 +3,7 @@
 namespace meresszim::datafile {
 
 FileSink IntoString(std::string& bytes) {
-  return [&bytes](std::string_view piece, std::uint64_t at) -> Status {
+  return [&bytes](std::string_view piece, std::uint64_t at) -> MaybeFailure {
     const auto end = static_cast<std::size_t>(at) + piece.size();
     if (bytes.size() < end) bytes.resize(end);
     bytes.replace(static_cast<std::size_t>(at), piece.size(), piece);

@@ -33,7 +33,7 @@ class CsvAppender final : public Appender {
     if (!appended.ok()) return appended.failure();
     const std::string& rows = appended.value();
     if (rows.empty()) return disk;
-    Status failed = WriteExactly(fd, rows, disk.length);
+    MaybeFailure failed = WriteExactly(fd, rows, disk.length);
     if (!failed) failed = SyncData(fd);
     if (failed) {
       // Leave no partial row behind; if even this fails, the next write replaces the file.
@@ -58,7 +58,7 @@ class CsvFileFormat final : public Format, public DialectChoice {
   Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
     if (length > kMaxTextLength) return TooMuchData();
     std::string text(static_cast<std::size_t>(length), '\0');
-    if (Status failed = ReadExactly(fd, text.data(), text.size(), 0)) return *failed;
+    if (MaybeFailure failed = ReadExactly(fd, text.data(), text.size(), 0)) return *failed;
     Outcome<CsvContent> content = ParseCsv(std::move(text));
     if (!content.ok()) return content.failure();
     CsvContent& csv = content.value();

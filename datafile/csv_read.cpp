@@ -52,7 +52,7 @@ Outcome<char> OneColumn(std::string_view text) {
   CsvScanner scanner(text, kNoSeparator);
   std::vector<std::string_view> fields;
   for (int row = 0; row <= kSampleRows && !scanner.AtEnd(); ++row) {
-    if (Status torn = scanner.Next(fields)) return *torn;
+    if (MaybeFailure torn = scanner.Next(fields)) return *torn;
     if (FieldCount(fields) == 0) {
       return NotDataFile(InFileLine(scanner.line()) + " hibás az idézőjelezés");
     }
@@ -95,12 +95,12 @@ class RowReading {
  public:
   RowReading(CsvRead& read, CsvContent& content) : read_(read), content_(content) {}
 
-  Status ReadAll(CsvScanner& scanner) {
+  MaybeFailure ReadAll(CsvScanner& scanner) {
     const std::size_t vars = content_.names.size();
     Reserve(scanner.Rest());
     std::vector<std::string_view> fields;
     while (!scanner.AtEnd()) {
-      if (Status failed = scanner.Next(fields)) return failed;
+      if (MaybeFailure failed = scanner.Next(fields)) return failed;
       const std::size_t found = scanner.emptyLine() && vars == 0 ? 0 : fields.size();
       if (found != vars) return RaggedRow(scanner.line(), found, vars);
       if (content_.cases == kMaxCases || content_.cells.size() + vars > kMaxCells) {
@@ -170,9 +170,9 @@ CsvLineEnd LineEndOf(std::string_view text) {
   return lineEnd.ends_with("\r\n") ? CsvLineEnd::CrLf : CsvLineEnd::Lf;
 }
 
-Status ReadNames(CsvScanner& scanner, CsvRead& read, std::vector<std::string>& names) {
+MaybeFailure ReadNames(CsvScanner& scanner, CsvRead& read, std::vector<std::string>& names) {
   std::vector<std::string_view> fields;
-  if (Status failed = scanner.Next(fields)) return failed;
+  if (MaybeFailure failed = scanner.Next(fields)) return failed;
   read.rowStarts.push_back(static_cast<std::uint32_t>(scanner.rowBegin()));
   read.dialect.lineEnd = LineEndOf(std::string_view(read.bytes).substr(scanner.rowEnd()));
   if (scanner.emptyLine()) return std::nullopt;
@@ -190,7 +190,7 @@ Status ReadNames(CsvScanner& scanner, CsvRead& read, std::vector<std::string>& n
 
 // Finds the encoding; the byte-order mark stays in the text, before the first row. No tool writes
 // a NUL byte into a text of one of these encodings: such a file is not text.
-Status DetectEncoding(std::string_view text, CsvDialect& dialect) {
+MaybeFailure DetectEncoding(std::string_view text, CsvDialect& dialect) {
   if (text.find('\0') != std::string_view::npos) return NotDataFile("nem szöveges fájl");
   dialect.byteOrderMark = text.starts_with(kByteOrderMark);
   if (IsUtf8(text)) return std::nullopt;
@@ -210,7 +210,7 @@ std::optional<ByteOrder> Utf16Order(std::string_view text) {
 }
 
 // A UTF-16 file's text as UTF-8, its byte-order mark with it; any other file as it stands.
-Status ToUtf8(std::string& text, CsvDialect& dialect) {
+MaybeFailure ToUtf8(std::string& text, CsvDialect& dialect) {
   dialect.utf16 = Utf16Order(text);
   if (!dialect.utf16) return std::nullopt;
   std::optional<std::string> converted = Utf16ToUtf8(text, *dialect.utf16);
@@ -225,8 +225,8 @@ Outcome<CsvContent> ParseCsv(std::string text) {
   auto read = std::make_shared<CsvRead>();
   read->bytes = std::move(text);
   CsvDialect& dialect = read->dialect;
-  if (Status failed = ToUtf8(read->bytes, dialect)) return *failed;
-  if (Status failed = DetectEncoding(read->bytes, dialect)) return *failed;
+  if (MaybeFailure failed = ToUtf8(read->bytes, dialect)) return *failed;
+  if (MaybeFailure failed = DetectEncoding(read->bytes, dialect)) return *failed;
   const std::size_t start = dialect.byteOrderMark ? kByteOrderMark.size() : 0;
   const std::string_view body = std::string_view(read->bytes).substr(start);
   if (body.empty()) return NotDataFile("a fájl üres");
@@ -236,9 +236,9 @@ Outcome<CsvContent> ParseCsv(std::string text) {
   CsvContent content;
   CsvScanner scanner(read->bytes, dialect.separator);
   if (start > 0) scanner.Skip(start);
-  if (Status failed = ReadNames(scanner, *read, content.names)) return *failed;
+  if (MaybeFailure failed = ReadNames(scanner, *read, content.names)) return *failed;
   RowReading rows(*read, content);
-  if (Status failed = rows.ReadAll(scanner)) return *failed;
+  if (MaybeFailure failed = rows.ReadAll(scanner)) return *failed;
   read->rowStarts.push_back(static_cast<std::uint32_t>(read->bytes.size()));
   dialect.decimalMark = rows.decimalMark();
   dialect.quotedNumbers = rows.quotedNumbers();

@@ -32,14 +32,14 @@ std::size_t LineCount(std::string_view text) {
   return lines;
 }
 
-Status CsvScanner::Next(std::vector<std::string_view>& fields) {
+MaybeFailure CsvScanner::Next(std::vector<std::string_view>& fields) {
   fields.clear();
   rowLine_ = line_;
   rowBegin_ = at_;
   for (;;) {
     const std::size_t start = at_;
     if (at_ < text_.size() && text_[at_] == '"') {
-      if (Status failed = SkipQuoted()) return failed;
+      if (MaybeFailure failed = SkipQuoted()) return failed;
     } else {
       while (at_ < text_.size() && !AtLineEnd() && !AtSeparator()) ++at_;
     }
@@ -56,7 +56,7 @@ Status CsvScanner::Next(std::vector<std::string_view>& fields) {
   }
 }
 
-Status CsvScanner::SkipQuoted() {
+MaybeFailure CsvScanner::SkipQuoted() {
   for (++at_; at_ < text_.size(); ++at_) {
     const char c = text_[at_];
     if (c == '"' && at_ + 1 < text_.size() && text_[at_ + 1] == '"') {

@@ -34,7 +34,7 @@ class CsvScanner {
   std::string_view Rest() const { return text_.substr(at_); }
   // Splits the next row. Fails, naming the line, on a quote that is not closed or is followed by
   // something other than a separator or a line end.
-  Status Next(std::vector<std::string_view>& fields);
+  MaybeFailure Next(std::vector<std::string_view>& fields);
 
   // Of the row read last: where it starts and ends in the text (without its line end), the line
   // on which it starts, and whether it was an empty line.
@@ -46,7 +46,7 @@ class CsvScanner {
  private:
   bool AtSeparator() const { return separator_ != kNoSeparator && text_[at_] == separator_; }
   bool AtLineEnd() const { return text_[at_] == '\n' || text_[at_] == '\r'; }
-  Status SkipQuoted();
+  MaybeFailure SkipQuoted();
 
   std::string_view text_;
   char separator_;

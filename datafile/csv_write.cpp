@@ -190,10 +190,10 @@ class Pieces {
   std::uint64_t length() const { return length_; }
 
   // Hands on the text made so far; pieces are cut between rows, so between characters.
-  Status HandOn() {
+  MaybeFailure HandOn() {
     Outcome<std::string> piece = InFileEncoding(std::exchange(text_, {}), dialect_);
     if (!piece.ok()) return piece.failure();
-    if (Status failed = sink_(piece.value(), length_)) return failed;
+    if (MaybeFailure failed = sink_(piece.value(), length_)) return failed;
     length_ += piece.value().size();
     text_ = std::move(piece.value());  // its room serves the next piece
     text_.clear();
@@ -252,7 +252,7 @@ void CsvSource::Fields(std::int32_t row, std::vector<std::string_view>& fields) 
   const auto at = static_cast<std::size_t>(row);
   CsvScanner scanner(std::string_view(read_->bytes).substr(starts[at], starts[at + 1] - starts[at]),
                      read_->dialect.separator);
-  scanner.Next(fields);  // the row was split once already, without a failure
+  static_cast<void>(scanner.Next(fields));  // the row was split once already, without a failure
 }
 
 Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
@@ -274,11 +274,11 @@ Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
     text += lineEnd;
     lineEnd = rows.Row(text, caseNo);
     if (text.size() >= kPieceLength) {
-      if (Status failed = out.HandOn()) return *failed;
+      if (MaybeFailure failed = out.HandOn()) return *failed;
     }
   }
   if (EndsWithLineEnd(table, dialect)) text += lineEnd;
-  if (Status failed = out.HandOn()) return *failed;
+  if (MaybeFailure failed = out.HandOn()) return *failed;
   return out.length();
 }
 

@@ -65,7 +65,7 @@ Outcome<Written> WriteWhole(const std::string& path, const Format& format, const
   DiskState disk;
   Outcome<Replacement> replaced = ReplaceFile(
       path,
-      [&](const FileSink& sink) -> Status {
+      [&](const FileSink& sink) -> MaybeFailure {
         Outcome<DiskState> encoded = format.Encode(table, origin, closing, sink);
         if (!encoded.ok()) return encoded.failure();
         disk = encoded.value();
@@ -108,7 +108,8 @@ Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, s
                   std::move(origin));
 }
 
-Status DataFile::SaveAs(const std::string& path, const std::optional<CsvDialect>& dialect) const {
+MaybeFailure DataFile::SaveAs(const std::string& path,
+                              const std::optional<CsvDialect>& dialect) const {
   const Format& format = FormatFor(path);
   if (!StaFileFormatFor(path).holdsText) {
     if (const auto cell = origin_.FirstTextCell()) return TextCellLost(*this, *cell);
@@ -157,19 +158,19 @@ void DataFile::Note(Pending change) {
   if (change > pending_) pending_ = change;
 }
 
-Status DataFile::Commit(bool closing) {
+MaybeFailure DataFile::Commit(bool closing) {
   const bool closingWrites =
       closing && disk_.appender && disk_.appender->WritesAtClose(table_, disk_);
   if (pending_ == Pending::None && !closingWrites) return std::nullopt;
   if (readOnly_) return IoFailure("A fájl írása", EACCES);
   // Our own lock keeps other openers of ours away; a spreadsheet that opened the file since
   // would write its older table over ours when the user saves there.
-  if (Status owned = RefuseIfOpenInSpreadsheet(path_)) return owned;
+  if (MaybeFailure owned = RefuseIfOpenInSpreadsheet(path_)) return owned;
   if (pending_ == Pending::Whole || !disk_.appender) return Replace(closing);
   return Append(closing);
 }
 
-Status DataFile::Replace(bool closing) {
+MaybeFailure DataFile::Replace(bool closing) {
   Outcome<Written> written = WriteWhole(path_, format_, table_, origin_, closing, mode_, false);
   if (!written.ok()) return written.failure();
   fd_ = std::move(written.value().replaced.fd);
@@ -178,7 +179,7 @@ Status DataFile::Replace(bool closing) {
   return written.value().replaced.folderSync;
 }
 
-Status DataFile::Append(bool closing) {
+MaybeFailure DataFile::Append(bool closing) {
   Outcome<DiskState> appended =
       disk_.appender->AppendCases(fd_.get(), table_, origin_, disk_, closing);
   if (!appended.ok()) {

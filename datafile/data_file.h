@@ -46,11 +46,11 @@ class DataFile {
   // its name, all or nothing, as Create does; this file stays as it is. A .csv file saved as a
   // .csv keeps its dialect unless `dialect` is given; any other new .csv file takes `dialect` or
   // the dialect of new files. Fails, writing nothing, when the new format cannot hold a text cell.
-  Status SaveAs(const std::string& path, const std::optional<CsvDialect>& dialect) const;
+  MaybeFailure SaveAs(const std::string& path, const std::optional<CsvDialect>& dialect) const;
 
   // Writes every change made so far; `closing` for the last write before the file is let go.
   // After a failure the file on disk is as the last successful write left it.
-  Status Commit(bool closing);
+  MaybeFailure Commit(bool closing);
 
  private:
   enum class Pending { None, Cases, Whole };
@@ -59,8 +59,8 @@ class DataFile {
            bool readOnly, Table table, DiskState disk, Origin origin);
   void Note(Pending change);
   bool Unstored(std::int32_t caseNo) const { return caseNo > disk_.stored; }
-  Status Replace(bool closing);
-  Status Append(bool closing);
+  MaybeFailure Replace(bool closing);
+  MaybeFailure Append(bool closing);
 
   std::string path_;
   const Format& format_;

@@ -16,12 +16,16 @@ struct Failure {
   std::string message;
 };
 
-// A step that has no value to give: empty when it succeeded.
-using Status = std::optional<Failure>;
+// What a step that has no value to give reports: nothing when it succeeded, else its failure.
+// A caller that drops one unread would lose the failure, so the compiler warns of it.
+class [[nodiscard]] MaybeFailure : public std::optional<Failure> {
+ public:
+  using std::optional<Failure>::optional;
+};
 
-// A value, or the failure that kept it from being made.
+// A value, or the failure that kept it from being made; as above, never dropped unread.
 template <typename T>
-class Outcome {
+class [[nodiscard]] Outcome {
  public:
   Outcome(T value) : state_(std::move(value)) {}
   Outcome(Failure failure) : state_(std::move(failure)) {}

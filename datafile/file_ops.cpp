@@ -47,17 +47,17 @@ std::string TemporaryPathFor(const std::string& path) {
          std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
-Status SyncFolderOf(const std::string& path) {
+MaybeFailure SyncFolderOf(const std::string& path) {
   const std::string folderPath = FolderOf(path);
   UniqueFd folder(Io().Open(folderPath.empty() ? "." : folderPath, O_RDONLY | O_DIRECTORY, 0));
   if (!folder || Io().SyncFolder(folder.get()) != 0) return IoFailure(kSyncing, errno);
   return std::nullopt;
 }
 
-Status WriteTemporary(int fd, const FileWriter& write, std::optional<mode_t> mode) {
+MaybeFailure WriteTemporary(int fd, const FileWriter& write, std::optional<mode_t> mode) {
   if (Io().Lock(fd) != 0) return IoFailure(kWriting, errno);
   if (mode && Io().ChangeMode(fd, *mode) != 0) return IoFailure(kWriting, errno);
-  const Status failed =
+  const MaybeFailure failed =
       write([fd](std::string_view piece, std::uint64_t at) { return WriteExactly(fd, piece, at); });
   if (failed) return failed;
   return SyncData(fd);
@@ -124,7 +124,7 @@ Outcome<LockedFile> OpenLocked(const std::string& path, bool missingIsFine) {
     if (!S_ISREG(held.st_mode)) return NotDataFile("nem közönséges fájl");
     // The holder of the lock may have replaced the file before letting go of it.
     if (Io().StatPath(path, named) == 0 && SameInode(held, named)) {
-      if (Status owned = RefuseIfOpenInSpreadsheet(path)) return *owned;
+      if (MaybeFailure owned = RefuseIfOpenInSpreadsheet(path)) return *owned;
       file.mode = held.st_mode & 07777;
       file.length = static_cast<std::uint64_t>(held.st_size);
       return file;
@@ -133,7 +133,7 @@ Outcome<LockedFile> OpenLocked(const std::string& path, bool missingIsFine) {
   return LockedFailure();
 }
 
-Status ReadExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+MaybeFailure ReadExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   auto* at = static_cast<char*>(buffer);
   while (size > 0) {
     const ssize_t got = Io().ReadAt(fd, at, size, static_cast<off_t>(offset));
@@ -147,7 +147,7 @@ Status ReadExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset)
   return std::nullopt;
 }
 
-Status WriteExactly(int fd, std::string_view bytes, std::uint64_t offset) {
+MaybeFailure WriteExactly(int fd, std::string_view bytes, std::uint64_t offset) {
   while (!bytes.empty()) {
     const std::size_t piece = std::min(bytes.size(), kWritePiece);
     const ssize_t put = Io().WriteAt(fd, bytes.data(), piece, static_cast<off_t>(offset));
@@ -159,7 +159,7 @@ Status WriteExactly(int fd, std::string_view bytes, std::uint64_t offset) {
   return std::nullopt;
 }
 
-Status SyncData(int fd) {
+MaybeFailure SyncData(int fd) {
   if (Io().SyncData(fd) != 0) return IoFailure(kSyncing, errno);
   return std::nullopt;
 }
@@ -170,7 +170,7 @@ Outcome<Replacement> ReplaceFile(const std::string& named, const FileWriter& wri
   const std::string temporary = TemporaryPathFor(path);
   UniqueFd fd(Io().Open(temporary, O_RDWR | O_CREAT | O_EXCL, 0666));
   if (!fd) return IoFailure(kWriting, errno);
-  Status failed = WriteTemporary(fd.get(), write, mode);
+  MaybeFailure failed = WriteTemporary(fd.get(), write, mode);
   if (!failed && Io().Rename(temporary, path, !mustBeNew) != 0) {
     failed = IoFailure(kWriting, errno);
   }

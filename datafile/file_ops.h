@@ -60,14 +60,14 @@ PathParts SplitPath(const std::string& path);
 std::string FollowLinks(const std::string& path);
 
 // Read or write exactly size bytes at offset; a file shorter than that is a failure.
-Status ReadExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset);
-Status WriteExactly(int fd, std::string_view bytes, std::uint64_t offset);
-Status SyncData(int fd);
+MaybeFailure ReadExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+MaybeFailure WriteExactly(int fd, std::string_view bytes, std::uint64_t offset);
+MaybeFailure SyncData(int fd);
 
 struct Replacement {
-  UniqueFd fd;        // the new file, open for writing and locked
-  Status folderSync;  // a failure to sync the folder: the new content is in place but a crash
-                      // might still bring the old one back
+  UniqueFd fd;              // the new file, open for writing and locked
+  MaybeFailure folderSync;  // a failure to sync the folder: the new content is in place but a crash
+                            // might still bring the old one back
 };
 
 // Makes what `write` hands on the content of path, all or nothing: writes a temporary file in the

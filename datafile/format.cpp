@@ -3,7 +3,7 @@
 namespace meresszim::datafile {
 
 Outcome<DiskState> HandOn(std::string_view bytes, const DiskState& disk, const FileSink& sink) {
-  if (Status failed = sink(bytes, 0)) return *failed;
+  if (MaybeFailure failed = sink(bytes, 0)) return *failed;
   return disk;
 }
 

@@ -93,7 +93,7 @@ Failure OpenInSpreadsheet(const OwnerKind& kind, const std::string& user,
               ownerName + "” fájlt."};
 }
 
-Status RefuseBeside(const std::string& path) {
+MaybeFailure RefuseBeside(const std::string& path) {
   const PathParts parts = SplitPath(path);
   for (const OwnerKind& kind : kOwnerKinds) {
     const std::string ownerName = kind.prefix + parts.name + kind.suffix;
@@ -107,8 +107,8 @@ Status RefuseBeside(const std::string& path) {
 
 }  // namespace
 
-Status RefuseIfOpenInSpreadsheet(const std::string& path) {
-  if (Status refused = RefuseBeside(path)) return refused;
+MaybeFailure RefuseIfOpenInSpreadsheet(const std::string& path) {
+  if (MaybeFailure refused = RefuseBeside(path)) return refused;
   const std::string target = FollowLinks(path);
   if (target == path) return std::nullopt;
   return RefuseBeside(target);

@@ -12,6 +12,6 @@ namespace meresszim::datafile {
 // Fails with StaFailure::Locked, naming the program and the user that the owner file names, when
 // one lies beside the file that path names (beside the link and beside its target when path is
 // a symbolic link).
-Status RefuseIfOpenInSpreadsheet(const std::string& path);
+MaybeFailure RefuseIfOpenInSpreadsheet(const std::string& path);
 
 }  // namespace meresszim::datafile

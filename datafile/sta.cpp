@@ -23,8 +23,8 @@ namespace {
 using datafile::BadArgument;
 using datafile::DataFile;
 using datafile::Failure;
+using datafile::MaybeFailure;
 using datafile::Outcome;
-using datafile::Status;
 
 constexpr StaStatus kSuccess = 0;
 constexpr std::int32_t kSlots = 256;
@@ -48,7 +48,7 @@ StaStatus Fail(Failure failure) {
   return static_cast<StaStatus>(lastFailure.kind);
 }
 
-StaStatus Report(const Status& status) { return status ? Fail(*status) : kSuccess; }
+StaStatus Report(const MaybeFailure& status) { return status ? Fail(*status) : kSuccess; }
 
 std::atomic<OpenFile*>& Slot(std::int32_t index) {
   return openFiles[static_cast<std::size_t>(index)];

@@ -98,7 +98,7 @@ Outcome<Header> ReadHeader(int fd, Bytes fixed, std::uint64_t length) {
   if (header.vars > kMaxVars) return NotDataFile("hibás a változók száma");
   if (length < CasesOffset(header.vars)) return NotDataFile("a fájl rövidebb, mint a fejléce");
   std::string area(layout::kNameFieldSize * static_cast<std::size_t>(header.vars), '\0');
-  if (Status failed = ReadExactly(fd, area.data(), area.size(), layout::kNamesOffset)) {
+  if (MaybeFailure failed = ReadExactly(fd, area.data(), area.size(), layout::kNamesOffset)) {
     return *failed;
   }
   if (Get<std::uint32_t>(fixed, layout::kHeaderCrcOffset) != HeaderCrc(fixed, AsBytes(area))) {
@@ -139,7 +139,7 @@ Outcome<CellScan> ReadAndScan(int fd, std::span<double> stored, std::uint64_t of
   CellScan total;
   for (std::size_t at = 0; at < stored.size(); at += kPieceCells) {
     const auto piece = stored.subspan(at, std::min(kPieceCells, stored.size() - at));
-    if (Status failed =
+    if (MaybeFailure failed =
             ReadExactly(fd, piece.data(), piece.size_bytes(), offset + at * layout::kCellSize)) {
       return *failed;
     }
@@ -170,7 +170,7 @@ Outcome<Cells> ReadCells(int fd, std::int32_t vars, const Slot& slot, std::uint6
 
 // Names longer than a name field holds are refused, all of them named: cut, a name would lose
 // its meaning, and two names could become one.
-Status RefuseLongNames(const Table& table) {
+MaybeFailure RefuseLongNames(const Table& table) {
   std::string names;
   for (std::int32_t var = 1; var <= table.vars(); ++var) {
     if (table.Name(var).size() <= kMaxNameLength) continue;
@@ -197,18 +197,18 @@ class StaAppender final : public Appender {
     const std::int32_t first = disk.stored + 1;
     const auto cells = table.Cases(first, table.cases());
     if (!cells.empty()) {
-      if (Status failed = WriteExactly(fd, CellBytes(cells), CaseOffset(vars, first)))
+      if (MaybeFailure failed = WriteExactly(fd, CellBytes(cells), CaseOffset(vars, first)))
         return *failed;
-      if (Status failed = SyncData(fd)) return *failed;
+      if (MaybeFailure failed = SyncData(fd)) return *failed;
     }
     const std::int32_t stored = table.LastFilledCase(disk.stored);
     const Slot slot{slot_.sequence + 1, static_cast<std::uint32_t>(table.cases()),
                     static_cast<std::uint32_t>(stored),
                     slot_.sum + ScanCells(table.Cases(first, stored)).sum};
     const std::size_t index = 1 - index_;
-    if (Status failed = WriteExactly(fd, EncodeSlot(slot), layout::kSlotOffsets[index]))
+    if (MaybeFailure failed = WriteExactly(fd, EncodeSlot(slot), layout::kSlotOffsets[index]))
       return *failed;
-    if (Status failed = SyncData(fd)) return *failed;
+    if (MaybeFailure failed = SyncData(fd)) return *failed;
     const std::uint64_t end = CaseOffset(vars, first) + cells.size_bytes();
     return DiskStateOf(slot, index, std::max(disk.length, end));
   }
@@ -228,7 +228,7 @@ class StaFileFormat final : public Format {
   Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
     std::array<unsigned char, layout::kNamesOffset> fixed{};
     const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(length, fixed.size()));
-    if (Status failed = ReadExactly(fd, fixed.data(), available, 0)) return *failed;
+    if (MaybeFailure failed = ReadExactly(fd, fixed.data(), available, 0)) return *failed;
     if (available < layout::kMagic.size() ||
         !std::equal(layout::kMagic.begin(), layout::kMagic.end(), fixed.begin())) {
       return NotDataFile("ismeretlen fájlformátum");
@@ -252,7 +252,7 @@ class StaFileFormat final : public Format {
 
   Outcome<DiskState> Encode(const Table& table, const Origin&, bool,
                             const FileSink& sink) const override {
-    if (Status refused = RefuseLongNames(table)) return *refused;
+    if (MaybeFailure refused = RefuseLongNames(table)) return *refused;
     const std::int32_t vars = table.vars();
     const auto allCells = CellBytes(table.Cases(1, table.cases()));
     std::string bytes(CasesOffset(vars), '\0');

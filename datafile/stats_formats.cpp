@@ -8,7 +8,7 @@ namespace {
 
 // What the writer made must read back before it may replace the user's file: text kept in a
 // single-byte code page can give a file that the reader refuses.
-Status ReadsBack(StatsKind kind, const std::string& bytes) {
+MaybeFailure ReadsBack(StatsKind kind, const std::string& bytes) {
   Outcome<Loaded> again = LoadStatsBytes(kind, bytes);
   if (again.ok()) return std::nullopt;
   return BadArgument("A fájl ebben a formában nem írható meg úgy, hogy újra olvasható legyen (" +
@@ -29,7 +29,7 @@ class StatsFileFormat final : public Format {
                             const FileSink& sink) const override {
     Outcome<std::string> bytes = StatsFileBytes(kind_, table, origin);
     if (!bytes.ok()) return bytes.failure();
-    if (Status unreadable = ReadsBack(kind_, bytes.value())) return *unreadable;
+    if (MaybeFailure unreadable = ReadsBack(kind_, bytes.value())) return *unreadable;
     return HandOn(bytes.value(), DiskState::Whole(table.cases(), bytes.value().size()), sink);
   }
 

@@ -84,7 +84,7 @@ Failure NameFailure(StatsKind kind, const Table& table, std::int32_t var,
                      " fájl nem tud tárolni, ezért a fájl nem készült el.");
 }
 
-Status CheckNames(StatsKind kind, const Table& table) {
+MaybeFailure CheckNames(StatsKind kind, const Table& table) {
   std::unordered_map<std::string, std::int32_t> seen;
   for (std::int32_t var = 1; var <= table.vars(); ++var) {
     if (auto refusal = LengthRefusal(kind, table.Name(var))) {

@@ -22,6 +22,6 @@ Failure NameFailure(StatsKind kind, const Table& table, std::int32_t var,
 // Refuses the first name that is too long, empty, or borne by an earlier variable too; the
 // characters are left to the writer, whose refusal RefusedName explains. Sizes are those of the
 // names' UTF-8, which a name's bytes in Windows-1250 never exceed.
-Status CheckNames(StatsKind kind, const Table& table);
+MaybeFailure CheckNames(StatsKind kind, const Table& table);
 
 }  // namespace meresszim::datafile

@@ -181,7 +181,7 @@ class Reader {
   const std::optional<Failure>& failure() const { return failure_; }
 
   Outcome<Loaded> Result(std::uint64_t length) {
-    if (Status failed = DecodeShownText()) return *failed;
+    if (MaybeFailure failed = DecodeShownText()) return *failed;
     const auto vars = static_cast<std::int32_t>(names_.size());
     const std::int32_t cases = vars > 0 ? static_cast<std::int32_t>(cells_.size() / vars) : 0;
     Origin origin(source_, vars, cases);
@@ -197,7 +197,7 @@ class Reader {
   // texts that a rewrite writes back, so that the file it gives reads as this one did. A file
   // with text that is not UTF-8 is Windows-1250; so is one of an old .dta format whose text is
   // all ASCII, since its format holds a single-byte code page.
-  Status DecodeShownText() {
+  MaybeFailure DecodeShownText() {
     DropUnwritten(*source_);
     const std::vector<std::string_view> texts = WrittenTexts(*source_, names_);
     const bool utf8 = std::all_of(texts.begin(), texts.end(), IsUtf8);
@@ -310,7 +310,7 @@ const StatsValue* StatsSource::MissingCode(CellPlace place) const {
 Outcome<Loaded> LoadStatsFile(StatsKind kind, int fd, std::uint64_t length) {
   if (length > kMaxFileLength) return TooMuchData();
   std::string bytes(static_cast<std::size_t>(length), '\0');
-  if (Status failed = ReadExactly(fd, bytes.data(), bytes.size(), 0)) return *failed;
+  if (MaybeFailure failed = ReadExactly(fd, bytes.data(), bytes.size(), 0)) return *failed;
   return LoadStatsBytes(kind, std::move(bytes));
 }
 

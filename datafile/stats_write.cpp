@@ -109,7 +109,7 @@ class StatsWriter {
   }
 
   Outcome<std::string> Write() {
-    if (Status refused = EncodeNames()) return *refused;
+    if (MaybeFailure refused = EncodeNames()) return *refused;
     readstat_set_data_writer(writer_.get(), WriteOutput);
     if (source_ != nullptr) KeepFileInfo(source_->info);
     std::vector<Column> columns = PlanColumns(kind_, table_, origin_, source_, singleByte_);
@@ -136,7 +136,7 @@ class StatsWriter {
   }
 
  private:
-  Status EncodeNames() {
+  MaybeFailure EncodeNames() {
     for (std::int32_t var = 1; var <= table_.vars(); ++var) {
       std::optional<std::string> name = FileText(singleByte_, table_.Name(var));
       if (!name) return NameFailure(kind_, table_, var, kNotInCodePage);
@@ -322,7 +322,7 @@ Outcome<std::string> StatsFileBytes(StatsKind kind, const Table& table, const Or
     return BadArgument(std::string("Változó nélküli fájlt a ") + FormatName(kind) +
                        " formátum nem tud tárolni, ezért a fájl nem készült el.");
   }
-  if (Status refused = CheckNames(kind, table)) return *refused;
+  if (MaybeFailure refused = CheckNames(kind, table)) return *refused;
   return StatsWriter(kind, table, origin).Write();
 }
 

@@ -58,7 +58,7 @@ class Markup {
   }
 
   // Reads the rest, so that the part's checksum is checked; the failure, if there was one.
-  Status Finish() {
+  MaybeFailure Finish() {
     while (!failed_) {
       Outcome<std::string_view> piece = part_.Next();
       if (!piece.ok()) failed_ = piece.failure();
@@ -101,7 +101,7 @@ class Markup {
   PartStream part_;
   std::string held_;  // the markup from kept_ on
   std::uint32_t kept_ = 0;
-  Status failed_;
+  MaybeFailure failed_;
 };
 
 class SheetEdit {
@@ -137,7 +137,7 @@ class SheetEdit {
     }
     Copy(cursor, sheet_.length);
     Flush();
-    if (Status damaged = markup_.Finish()) return *damaged;
+    if (MaybeFailure damaged = markup_.Finish()) return *damaged;
     if (failed_) return *failed_;
     return length_;
   }
@@ -307,7 +307,7 @@ class SheetEdit {
   const ByteSink& sink_;
   std::string out_;
   std::uint64_t length_ = 0;
-  Status failed_;
+  MaybeFailure failed_;
 };
 
 }  // namespace

@@ -236,7 +236,7 @@ Failure NotHeld(const std::string& what) {
 }
 
 // A name, a text cell or a size that a worksheet cannot hold, refused rather than cut.
-Status CheckFits(const Table& table, const Origin& origin) {
+MaybeFailure CheckFits(const Table& table, const Origin& origin) {
   if (table.vars() > kSheetColumns || table.cases() >= kSheetRows) {
     return BadArgument("Egy .xlsx munkalapon legfeljebb " + std::to_string(kSheetColumns) +
                        " változó és " + std::to_string(kSheetRows - 1) +
@@ -264,10 +264,10 @@ Failure Unreadable() {
                      std::to_string(kCellsPerMarkupByte) + " cella), ezért a fájl nem íródott ki.");
 }
 
-Status CheckReadable(const Table& table, std::uint64_t markup) {
+MaybeFailure CheckReadable(const Table& table, std::uint64_t markup) {
   const std::uint64_t cells =
       static_cast<std::uint64_t>(table.vars()) * static_cast<std::uint64_t>(table.cases());
-  return Readable(cells, markup) ? Status() : Status(Unreadable());
+  return Readable(cells, markup) ? MaybeFailure() : MaybeFailure(Unreadable());
 }
 
 class XlsxFileFormat final : public Format {
@@ -275,7 +275,7 @@ class XlsxFileFormat final : public Format {
   Outcome<Loaded> Load(int fd, std::uint64_t length) const override {
     if (length > kMaxPackageSize) return TooMuchData();
     std::string bytes(static_cast<std::size_t>(length), '\0');
-    if (Status failed = ReadExactly(fd, bytes.data(), bytes.size(), 0)) return *failed;
+    if (MaybeFailure failed = ReadExactly(fd, bytes.data(), bytes.size(), 0)) return *failed;
     Outcome<WorkbookRead> read = ReadWorkbook(std::move(bytes));
     if (!read.ok()) return read.failure();
     Outcome<Extent> extent = ExtentOf(read.value().sheet);
@@ -293,7 +293,7 @@ class XlsxFileFormat final : public Format {
 
   Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool,
                             const FileSink& sink) const override {
-    if (Status failed = CheckFits(table, origin)) return *failed;
+    if (MaybeFailure failed = CheckFits(table, origin)) return *failed;
     const auto* source = origin.Own<XlsxSource>();
     std::optional<WorkbookRead> fresh;
     if (source == nullptr) {
@@ -307,7 +307,7 @@ class XlsxFileFormat final : public Format {
     // The sheet is compressed as it is made, and the package goes to the file as it is made:
     // neither is held whole. What the reader would refuse fails the write after the fact.
     std::uint64_t sheetLength = 0;
-    const StreamedPart sheet{workbook.sheetPath, [&](const ByteSink& part) -> Status {
+    const StreamedPart sheet{workbook.sheetPath, [&](const ByteSink& part) -> MaybeFailure {
                                Outcome<std::uint64_t> length = WriteEditedSheet(
                                    workbook, table, origin, source != nullptr, part);
                                if (!length.ok()) return length.failure();
@@ -318,7 +318,7 @@ class XlsxFileFormat final : public Format {
         workbook.bytes, source != nullptr ? workbook.recalculation : std::vector<PartEdit>(), sheet,
         sink);
     if (!length.ok()) return length.failure();
-    if (Status failed = CheckReadable(table, sheetLength)) return *failed;
+    if (MaybeFailure failed = CheckReadable(table, sheetLength)) return *failed;
     if (length.value() > kMaxPackageSize) return Unreadable();
     return DiskState::Whole(table.cases(), length.value());
   }

@@ -51,16 +51,16 @@ Outcome<std::string> WithoutElements(std::string_view xml, std::string_view loca
     if (!open && name.local == local && matches(attributes)) {
       open = Splice{parse.At(), parse.At() + parse.Length(), {}};
     }
-    return Status();
+    return MaybeFailure();
   };
   parse.onEnd = [&](XmlName name) {
     if (open && name.local == local) {
       open->end = ElementEnd(parse, open->end);
       splices.push_back(*std::exchange(open, std::nullopt));
     }
-    return Status();
+    return MaybeFailure();
   };
-  if (Status failed = parse.Run(xml)) return *failed;
+  if (MaybeFailure failed = parse.Run(xml)) return *failed;
   return Spliced(xml, splices);
 }
 
@@ -74,7 +74,7 @@ class FullCalculation {
  public:
   explicit FullCalculation(XmlParse& parse) : parse_(parse) {}
 
-  Status Start(XmlName name, const char** attributes) {
+  MaybeFailure Start(XmlName name, const char** attributes) {
     if (depth_++ == 0) {
       prefix_ = name.prefix.empty() ? "" : std::string(name.prefix) + ':';
     } else if (depth_ == 2 && name.local == "calcPr") {
@@ -87,7 +87,7 @@ class FullCalculation {
     return std::nullopt;
   }
 
-  Status End(XmlName) {
+  MaybeFailure End(XmlName) {
     if (--depth_ == 0 && !splice_) splice_ = NewCalcPr(parse_.At());
     return std::nullopt;
   }
@@ -134,7 +134,7 @@ class FormulaValues {
  public:
   explicit FormulaValues(XmlParse& parse) : parse_(parse) {}
 
-  Status Start(XmlName name, const char**) {
+  MaybeFailure Start(XmlName name, const char**) {
     if (name.local == "c") {
       inCell_ = true;
       formula_ = false;
@@ -147,7 +147,7 @@ class FormulaValues {
     return std::nullopt;
   }
 
-  Status End(XmlName name) {
+  MaybeFailure End(XmlName name) {
     if (inCell_ && name.local == "v" && value_) {
       value_->end = ElementEnd(parse_, value_->end);
     } else if (name.local == "c") {
@@ -176,13 +176,13 @@ Outcome<std::string> Edited(std::string_view xml) {
     return edit.Start(name, attributes);
   };
   parse.onEnd = [&](XmlName name) { return edit.End(name); };
-  if (Status failed = parse.Run(xml)) return *failed;
+  if (MaybeFailure failed = parse.Run(xml)) return *failed;
   return Spliced(xml, edit.Splices());
 }
 
 // Adds the edit of part `name` that `edit` makes of its content; none when there is no such part.
-Status AddEdit(std::vector<PartEdit>& edits, const PartReader& read, const std::string& name,
-               const std::function<Outcome<std::string>(std::string_view)>& edit) {
+MaybeFailure AddEdit(std::vector<PartEdit>& edits, const PartReader& read, const std::string& name,
+                     const std::function<Outcome<std::string>(std::string_view)>& edit) {
   Outcome<std::optional<std::string>> xml = read(name);
   if (!xml.ok()) return xml.failure();
   if (!xml.value()) return std::nullopt;
@@ -195,8 +195,8 @@ Status AddEdit(std::vector<PartEdit>& edits, const PartReader& read, const std::
 constexpr std::string_view kContentTypes = "[Content_Types].xml";
 
 // The edits that take the calculation chain `chain` out of the package.
-Status AddChainRemoval(std::vector<PartEdit>& edits, const PartReader& read,
-                       const RecalculationParts& parts, const std::string& chain) {
+MaybeFailure AddChainRemoval(std::vector<PartEdit>& edits, const PartReader& read,
+                             const RecalculationParts& parts, const std::string& chain) {
   edits.push_back({chain, std::nullopt});
   const auto relationship = [](std::string_view xml) {
     return WithoutElements(xml, "Relationship", [](const char** attributes) {
@@ -209,7 +209,7 @@ Status AddChainRemoval(std::vector<PartEdit>& edits, const PartReader& read,
       return SamePartName(Attribute(attributes, "PartName").value_or(""), '/' + chain);
     });
   };
-  if (Status failed = AddEdit(edits, read, parts.workbookRelationships, relationship)) {
+  if (MaybeFailure failed = AddEdit(edits, read, parts.workbookRelationships, relationship)) {
     return failed;
   }
   return AddEdit(edits, read, std::string(kContentTypes), override);
@@ -228,14 +228,15 @@ Outcome<std::string> WithoutCachedFormulaValues(std::string_view sheet) {
 Outcome<std::vector<PartEdit>> RecalculationEdits(const PartReader& read,
                                                   const RecalculationParts& parts) {
   std::vector<PartEdit> edits;
-  if (Status failed = AddEdit(edits, read, parts.workbook, WithFullCalculationOnLoad)) {
+  if (MaybeFailure failed = AddEdit(edits, read, parts.workbook, WithFullCalculationOnLoad)) {
     return *failed;
   }
   for (const std::string& sheet : parts.otherSheets) {
-    if (Status failed = AddEdit(edits, read, sheet, WithoutCachedFormulaValues)) return *failed;
+    if (MaybeFailure failed = AddEdit(edits, read, sheet, WithoutCachedFormulaValues))
+      return *failed;
   }
   if (parts.calcChain) {
-    if (Status failed = AddChainRemoval(edits, read, parts, *parts.calcChain)) return *failed;
+    if (MaybeFailure failed = AddChainRemoval(edits, read, parts, *parts.calcChain)) return *failed;
   }
   return edits;
 }

@@ -40,7 +40,7 @@ class StringItem {
 Outcome<Relationships> ParseRelationships(std::string_view xml) {
   Relationships relationships;
   XmlParse parse;
-  parse.onStart = [&](XmlName name, const char** attributes) -> Status {
+  parse.onStart = [&](XmlName name, const char** attributes) -> MaybeFailure {
     if (name.local != "Relationship") return std::nullopt;
     const auto id = Attribute(attributes, "Id");
     const auto target = Attribute(attributes, "Target");
@@ -52,21 +52,21 @@ Outcome<Relationships> ParseRelationships(std::string_view xml) {
     relationships.all.emplace_back(kind, *target);
     return std::nullopt;
   };
-  if (Status failed = parse.Run(xml)) return *failed;
+  if (MaybeFailure failed = parse.Run(xml)) return *failed;
   return relationships;
 }
 
 Outcome<std::string> ParseFirstSheetId(std::string_view xml) {
   std::optional<std::string> id;
   XmlParse parse;
-  parse.onStart = [&](XmlName name, const char** attributes) -> Status {
+  parse.onStart = [&](XmlName name, const char** attributes) -> MaybeFailure {
     if (name.local != "sheet" || id) return std::nullopt;
     const auto ref = Attribute(attributes, "id");
     if (!ref) return BadPart();
     id = std::string(*ref);
     return std::nullopt;
   };
-  if (Status failed = parse.Run(xml)) return *failed;
+  if (MaybeFailure failed = parse.Run(xml)) return *failed;
   if (!id) return NotDataFile("a munkafüzetben nincs munkalap");
   return *id;
 }
@@ -77,15 +77,15 @@ Outcome<std::vector<std::string>> ParseSharedStrings(std::string_view xml) {
   XmlParse parse;
   parse.onStart = [&](XmlName name, const char**) {
     item.Start(name);
-    return Status();
+    return MaybeFailure();
   };
   parse.onEnd = [&](XmlName name) {
     item.End(name);
     if (name.local == "si") strings.push_back(item.Take());
-    return Status();
+    return MaybeFailure();
   };
   parse.onText = [&](std::string_view text) { item.Text(text); };
-  if (Status failed = parse.Run(xml)) return *failed;
+  if (MaybeFailure failed = parse.Run(xml)) return *failed;
   return strings;
 }
 
@@ -137,7 +137,7 @@ class SheetReading {
     styles_.emplace(std::string(), 0);
   }
 
-  Status Start(XmlName name, const char** attributes) {
+  MaybeFailure Start(XmlName name, const char** attributes) {
     if (inCell_) {
       if (name.local == "v") inValue_ = true;
       item_.Start(name);
@@ -158,7 +158,7 @@ class SheetReading {
     return std::nullopt;
   }
 
-  Status End(XmlName name) {
+  MaybeFailure End(XmlName name) {
     if (inCell_ && name.local == "c") return EndCell();
     if (inCell_) {
       if (name.local == "v") inValue_ = false;
@@ -198,7 +198,7 @@ class SheetReading {
     return false;
   }
 
-  Status StartRow(const char** attributes) {
+  MaybeFailure StartRow(const char** attributes) {
     std::int32_t row = sheet_.rows.empty() ? 0 : sheet_.rows.back().row + 1;
     if (const auto r = Attribute(attributes, "r")) {
       const char* end = r->data() + r->size();
@@ -234,7 +234,7 @@ class SheetReading {
     end = closesItself ? tagEnd : parse_.At() + parse_.Length();
   }
 
-  Status StartCell(const char** attributes) {
+  MaybeFailure StartCell(const char** attributes) {
     const XlsxRow& row = sheet_.rows.back();
     const std::uint32_t inRow = static_cast<std::uint32_t>(sheet_.cells.size()) - row.firstCell;
     std::int32_t column = inRow == 0 ? 0 : sheet_.cells.back().column + 1;
@@ -278,7 +278,7 @@ class SheetReading {
     return XlsxValue{0, static_cast<std::uint32_t>(index), XlsxValue::Kind::Text};
   }
 
-  Status EndCell() {
+  MaybeFailure EndCell() {
     XlsxCell& cell = sheet_.cells.back();
     std::uint32_t closeBegin = 0;
     EndElement(cellTagEnd_, closeBegin, cell.end);
@@ -339,7 +339,7 @@ Outcome<XlsxSheet> ParseSheet(const std::function<Outcome<std::string_view>()>& 
   parse.onEnd = [&](XmlName name) { return reading.End(name); };
   parse.onText = [&](std::string_view text) { reading.Text(text); };
   std::uint64_t length = 0;
-  const Status failed = parse.Run([&]() -> Outcome<std::string_view> {
+  const MaybeFailure failed = parse.Run([&]() -> Outcome<std::string_view> {
     Outcome<std::string_view> piece = next();
     if (piece.ok()) length += piece.value().size();
     return piece;

@@ -33,7 +33,7 @@ std::optional<std::string_view> Attribute(const char** attributes, std::string_v
 
 Failure BadPart() { return NotDataFile("a munkafüzet egyik része nem olvasható XML"); }
 
-Status XmlParse::Run(std::string_view xml) {
+MaybeFailure XmlParse::Run(std::string_view xml) {
   if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return TooMuchData();
   }
@@ -46,7 +46,7 @@ Status XmlParse::Run(std::string_view xml) {
   });
 }
 
-Status XmlParse::Run(const NextPiece& next) {
+MaybeFailure XmlParse::Run(const NextPiece& next) {
   std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
       XML_ParserCreateNS("UTF-8", kNameSeparator), &XML_ParserFree);
   if (!parser) return NoRoomInMemory();
@@ -57,7 +57,7 @@ Status XmlParse::Run(const NextPiece& next) {
   XML_SetCharacterDataHandler(parser_, &XmlParse::Characters);
   XML_SetStartDoctypeDeclHandler(parser_, &XmlParse::Doctype);
   XML_Status status = XML_STATUS_OK;
-  Status failed;
+  MaybeFailure failed;
   for (bool last = false; status == XML_STATUS_OK && !last;) {
     Outcome<std::string_view> piece = next();
     if (!piece.ok()) {
@@ -100,12 +100,12 @@ void XmlParse::Stop(Failure failure) {
 
 void XmlParse::Started(void* data, const char* name, const char** attributes) {
   XmlParse& self = Of(data);
-  if (Status failed = self.onStart(Split(name), attributes)) self.Stop(*failed);
+  if (MaybeFailure failed = self.onStart(Split(name), attributes)) self.Stop(*failed);
 }
 
 void XmlParse::Ended(void* data, const char* name) {
   XmlParse& self = Of(data);
-  if (Status failed = self.onEnd(Split(name))) self.Stop(*failed);
+  if (MaybeFailure failed = self.onEnd(Split(name))) self.Stop(*failed);
 }
 
 void XmlParse::Characters(void* data, const char* text, int length) {

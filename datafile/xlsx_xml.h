@@ -28,18 +28,18 @@ Failure BadPart();
 // One expat parse; the handlers see where in the text each event is.
 class XmlParse {
  public:
-  using StartHandler = std::function<Status(XmlName, const char**)>;
-  using EndHandler = std::function<Status(XmlName)>;
+  using StartHandler = std::function<MaybeFailure(XmlName, const char**)>;
+  using EndHandler = std::function<MaybeFailure(XmlName)>;
   using TextHandler = std::function<void(std::string_view)>;
 
-  StartHandler onStart = [](XmlName, const char**) { return Status(); };
-  EndHandler onEnd = [](XmlName) { return Status(); };
+  StartHandler onStart = [](XmlName, const char**) { return MaybeFailure(); };
+  EndHandler onEnd = [](XmlName) { return MaybeFailure(); };
   TextHandler onText = [](std::string_view) {};
 
-  Status Run(std::string_view xml);
+  MaybeFailure Run(std::string_view xml);
   // The same for a text that comes in pieces: `next` gives each in turn, then an empty one.
   using NextPiece = std::function<Outcome<std::string_view>()>;
-  Status Run(const NextPiece& next);
+  MaybeFailure Run(const NextPiece& next);
 
   // The place and length of the markup of the current event; the length is 0 for the end of an
   // element that closes itself.
@@ -57,7 +57,7 @@ class XmlParse {
   static void Doctype(void* data, const char*, const char*, const char*, int);
 
   XML_ParserStruct* parser_ = nullptr;
-  Status failure_;
+  MaybeFailure failure_;
 };
 
 }  // namespace meresszim::datafile

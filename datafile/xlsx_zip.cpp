@@ -73,7 +73,7 @@ class SinkStream {
 
   void Write(const void* data, std::size_t size) {
     if (at_ < gatheredAt_ || at_ > gatheredAt_ + gathered_.size()) {
-      Flush();
+      HandOn();
       gatheredAt_ = at_;
     }
     const auto offset = static_cast<std::size_t>(at_ - gatheredAt_);
@@ -82,25 +82,30 @@ class SinkStream {
     at_ += size;
     end_ = std::max(end_, at_);
     if (gathered_.size() >= kGathering && at_ == gatheredAt_ + gathered_.size()) {
-      Flush();
+      HandOn();
       gatheredAt_ = at_;
     }
   }
 
-  const Status& failure() const { return failed_; }
+  const MaybeFailure& failure() const { return failed_; }
 
   std::uint64_t at() const { return at_; }
   std::uint64_t end() const { return end_; }
   void MoveTo(std::uint64_t at) { at_ = at; }
 
   // Hands on what is gathered; the sink's failure, if there was one.
-  Status Flush() {
-    if (!failed_ && !gathered_.empty()) failed_ = sink_(gathered_, gatheredAt_);
-    gathered_.clear();
+  MaybeFailure Flush() {
+    HandOn();
     return failed_;
   }
 
  private:
+  // The sink's failure is kept for failure() and Flush().
+  void HandOn() {
+    if (!failed_ && !gathered_.empty()) failed_ = sink_(gathered_, gatheredAt_);
+    gathered_.clear();
+  }
+
   static constexpr std::size_t kGathering = std::size_t{1} << 20;
 
   const FileSink& sink_;
@@ -108,7 +113,7 @@ class SinkStream {
   std::uint64_t gatheredAt_ = 0;
   std::uint64_t at_ = 0;
   std::uint64_t end_ = 0;
-  Status failed_;
+  MaybeFailure failed_;
 };
 
 SinkStream& SinkOf(voidpf stream) { return *static_cast<SinkStream*>(stream); }
@@ -256,7 +261,7 @@ Outcome<Entry> CurrentEntry(unzFile from) {
 }
 
 // Copies the current entry of `from` with its compressed bytes.
-Status CopyRaw(unzFile from, zipFile to, const Entry& entry) {
+MaybeFailure CopyRaw(unzFile from, zipFile to, const Entry& entry) {
   int method = 0;
   int level = 0;
   if (unzOpenCurrentFile2(from, &method, &level, 1) != UNZ_OK) return Damaged();
@@ -276,7 +281,7 @@ Status CopyRaw(unzFile from, zipFile to, const Entry& entry) {
 
 // The fastest level: a sheet of a million cases is compressed in a quarter of the time of the
 // default one, at about a sixth more bytes.
-Status WriteCompressed(zipFile to, const Entry& entry, std::string_view content) {
+MaybeFailure WriteCompressed(zipFile to, const Entry& entry, std::string_view content) {
   if (zipOpenNewFileInZip(to, entry.name.c_str(), &entry.stamp, nullptr, 0, nullptr, 0, nullptr,
                           Z_DEFLATED, Z_BEST_SPEED) != ZIP_OK ||
       zipWriteInFileInZip(to, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK ||
@@ -287,13 +292,13 @@ Status WriteCompressed(zipFile to, const Entry& entry, std::string_view content)
 }
 
 // Writes a part anew, compressed, its content from `write`; stops once `out` has failed.
-Status WriteStreamed(zipFile to, const SinkStream& out, const Entry& entry,
-                     const StreamedPart& part) {
+MaybeFailure WriteStreamed(zipFile to, const SinkStream& out, const Entry& entry,
+                           const StreamedPart& part) {
   if (zipOpenNewFileInZip(to, entry.name.c_str(), &entry.stamp, nullptr, 0, nullptr, 0, nullptr,
                           Z_DEFLATED, Z_BEST_SPEED) != ZIP_OK) {
     return NoRoomInMemory();
   }
-  const Status written = part.write([to, &out](std::string_view piece) -> Status {
+  const MaybeFailure written = part.write([to, &out](std::string_view piece) -> MaybeFailure {
     if (out.failure()) return out.failure();
     if (piece.size() > std::numeric_limits<unsigned>::max() ||
         zipWriteInFileInZip(to, piece.data(), static_cast<unsigned>(piece.size())) != ZIP_OK) {
@@ -350,8 +355,8 @@ std::uint64_t DirectoryBytes(const unz_file_info64& info) {
 }
 
 // Walks every entry of the directory of `bytes`; fails unless the walk reaches its end.
-Status EachEntry(std::string_view bytes,
-                 const std::function<Status(unzFile, const Entry&)>& visit) {
+MaybeFailure EachEntry(std::string_view bytes,
+                       const std::function<MaybeFailure(unzFile, const Entry&)>& visit) {
   MemoryStream in{bytes};
   zlib_filefunc64_def functions = MemoryFunctions(in);
   const Unzip from(unzOpen2_64("", &functions));
@@ -362,7 +367,7 @@ Status EachEntry(std::string_view bytes,
     Outcome<Entry> entry = CurrentEntry(from.get());
     if (!entry.ok()) return entry.failure();
     walked += DirectoryBytes(entry.value().info);
-    if (Status failed = visit(from.get(), entry.value())) return failed;
+    if (MaybeFailure failed = visit(from.get(), entry.value())) return failed;
   }
   // A directory that ends early (a damaged entry, or an end record counting fewer entries than
   // it holds) would drop the parts behind the break.
@@ -373,7 +378,7 @@ Status EachEntry(std::string_view bytes,
 // Closes the package written into `out`, and tells its length.
 Outcome<std::uint64_t> FinishedZip(Zip to, SinkStream& out) {
   const bool closed = zipClose(to.release(), nullptr) == ZIP_OK;
-  if (Status failed = out.Flush()) return *failed;
+  if (MaybeFailure failed = out.Flush()) return *failed;
   if (!closed) return NoRoomInMemory();
   return out.end();
 }
@@ -381,7 +386,7 @@ Outcome<std::uint64_t> FinishedZip(Zip to, SinkStream& out) {
 // What made the writing of a package stop: the sink's failure when there was one, for minizip
 // only sees that a write came short.
 Failure WritingFailure(SinkStream& out, const Failure& seen) {
-  Status sink = out.Flush();
+  MaybeFailure sink = out.Flush();
   return sink ? *sink : seen;
 }
 
@@ -405,9 +410,9 @@ bool SamePartName(std::string_view a, std::string_view b) {
 
 Outcome<std::vector<std::string>> ZipPackage::PartNames() const {
   std::vector<std::string> names;
-  Status failed = EachEntry(handle_->stream.in, [&](unzFile, const Entry& entry) {
+  MaybeFailure failed = EachEntry(handle_->stream.in, [&](unzFile, const Entry& entry) {
     names.push_back(entry.name);
-    return Status();
+    return MaybeFailure();
   });
   if (failed) return *failed;
   return names;
@@ -427,7 +432,7 @@ Outcome<std::uint64_t> RepackZip(std::string_view bytes, const std::vector<PartE
   zlib_filefunc64_def writeFunctions = SinkFunctions(out);
   Zip to(zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &writeFunctions));
   if (!to) return NoRoomInMemory();
-  Status failed = EachEntry(bytes, [&](unzFile from, const Entry& entry) -> Status {
+  MaybeFailure failed = EachEntry(bytes, [&](unzFile from, const Entry& entry) -> MaybeFailure {
     if (out.failure()) return out.failure();
     // A size that the package itself could not hold is damage, refused before it is allocated.
     if (entry.info.compressed_size > bytes.size()) return Damaged();
@@ -462,7 +467,7 @@ Outcome<std::string> PackZip(
           Entry entry;
           entry.name = std::string(name);
           entry.stamp.dosDate = kFirstDay;
-          if (Status failed = WriteCompressed(to.get(), entry, content)) {
+          if (MaybeFailure failed = WriteCompressed(to.get(), entry, content)) {
             return WritingFailure(out, *failed);
           }
         }
