@@ -26,7 +26,8 @@ void PrintHelp(std::ostream& out) {
   out << "Mérések szimulációja\n\nHasználat:\n"
       << "  meresszim [--definition FÁJL]\n";
   for (const Command& command : kCommands) out << "  meresszim " << command.usage << '\n';
-  out << "  meresszim --help | --version\n"
+  out << "  meresszim --help | -h | --version\n"
+      << "\nMinden parancs kiírja a saját használatát: meresszim PARANCS --help (vagy -h).\n"
       << "\nKilépési kód: 0, ha a munka elkészült; 2, ha a bemenet hibás (az argumentumok, a\n"
       << "kísérletleírás, egy nem olvasható adatfájl, egy tartományon kívüli érték); 1, ha a\n"
       << "bemenet jó, de a munka nem sikerült (sikertelen írás, egy másik program által "

@@ -113,6 +113,21 @@ TEST(CommandLine, HelpStatesTheExitStatusesInHungarianPlaceholders) {
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("[--definition FILE]")));
 }
 
+TEST(CommandLine, HelpNamesItsShortFormAndTheHelpOfEachCommand) {
+  const CommandRun run = RunCommand({"--help"});
+  EXPECT_THAT(run.out, HasSubstr("meresszim --help | -h | --version"));
+  EXPECT_THAT(run.out, HasSubstr("meresszim PARANCS --help (vagy -h)"));
+  for (const char* command :
+       {"measure", "series", "convert", "show", "key", "check", "surface", "variant"}) {
+    for (const char* help : {"--help", "-h"}) {
+      const CommandRun own = RunCommand({command, help});
+      EXPECT_EQ(own.status, 0) << command << ' ' << help << ": " << own.err;
+      EXPECT_THAT(own.out, HasSubstr(std::string("Használat: meresszim ") + command))
+          << command << ' ' << help;
+    }
+  }
+}
+
 struct RefusalCase {
   const char* name;
   Arguments args;
