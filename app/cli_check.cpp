@@ -30,7 +30,8 @@ const std::string kUsage =
     "kísérlet adhatta-e: minden eset értéke (az utolsó EREDMENY nevű változóból) a\n"
     "faktorértékeivel együtt meghatároz egy hibát; lehetetlen az eset, ha ekkora hiba nem\n"
     "fordulhat elő, ha az értéket a transzformáció nem adhatja, vagy ha egy faktor a\n"
-    "tartományán kívül esik. A hibák átlaga és szórása is összevethető azzal, amit ennyi\n"
+    "tartományán kívül esik. A szöveges érték is lehetetlen; az üres értékű esetet nem ítéli\n"
+    "meg, csak megszámolja. A hibák átlaga és szórása is összevethető azzal, amit ennyi\n"
     "mérésnél várni lehet.\n"
     "Kilépési kód: 0, ha minden rendben; 1, ha van lehetetlen eset vagy gyanús a szórás;\n"
     "2, ha a fájl vagy a kísérletleírás nem használható.\n"
@@ -42,12 +43,13 @@ struct CheckedCase {
   std::int32_t caseNo;
   double value;
   CaseJudgement judgement;
-  std::optional<std::string> factorText;  // of a factor cell that holds text
+  std::optional<std::string> text;  // of the cell judged missing, when it holds text
 };
 
 struct CheckOutcome {
   std::int32_t cases = 0;
   std::int32_t blankCases = 0;  // every cell blank, as an unfinished result file leaves its last
+  std::vector<std::int32_t> blankResults;  // cases with factors but a blank result cell
   std::vector<CheckedCase> impossible;
   std::vector<ImpliedDraw> draws;
 };
@@ -57,6 +59,28 @@ bool AllBlank(const ModelState& state, double value) {
     if (!StaIsMissing(x)) return false;
   }
   return StaIsMissing(value);
+}
+
+// Judges case k, whose factor values model holds, into outcome. A blank result proves nothing
+// either way and is only counted; a text there or in a factor is named.
+void JudgeCase(StaHandle file, const ModelState& model, std::int16_t firstColumn,
+               std::int16_t resultVar, std::int32_t k, double value, CheckOutcome& outcome) {
+  const CaseJudgement judgement = JudgeMeasurement(model, value);
+  std::optional<std::string> text;
+  if (judgement.verdict == CaseVerdict::NoValue) {
+    text = StaGetText(file, resultVar, k);
+    if (!text) {
+      outcome.blankResults.push_back(k);
+      return;
+    }
+  } else if (judgement.verdict == CaseVerdict::FactorMissing) {
+    text = StaGetText(file, static_cast<std::int16_t>(firstColumn + judgement.factor), k);
+  }
+  ++outcome.cases;
+  if (judgement.draw) outcome.draws.push_back({*judgement.draw, judgement.drawSlack});
+  if (judgement.verdict != CaseVerdict::Possible) {
+    outcome.impossible.push_back({k, value, judgement, std::move(text)});
+  }
 }
 
 // Judges every case of the open file; nothing when a cell cannot be read.
@@ -71,16 +95,8 @@ Result<CheckOutcome> CheckCases(StaHandle file, ModelState model, std::int16_t f
     }
     if (AllBlank(model, value)) {
       ++outcome.blankCases;
-      continue;
-    }
-    ++outcome.cases;
-    const CaseJudgement judgement = JudgeMeasurement(model, value);
-    if (judgement.draw) outcome.draws.push_back({*judgement.draw, judgement.drawSlack});
-    if (judgement.verdict == CaseVerdict::FactorMissing) {
-      const auto var = static_cast<std::int16_t>(firstColumn + judgement.factor);
-      outcome.impossible.push_back({k, value, judgement, StaGetText(file, var, k)});
-    } else if (judgement.verdict != CaseVerdict::Possible) {
-      outcome.impossible.push_back({k, value, judgement, std::nullopt});
+    } else {
+      JudgeCase(file, model, firstColumn, resultVar, k, value, outcome);
     }
   }
   return outcome;
@@ -93,12 +109,12 @@ std::string ImpossibleLine(const ModelState& state, const CheckedCase& checked) 
     case CaseVerdict::FactorOutOfRange:
       return head + FactorName(j.factor) + " a tartományán kívül esik";
     case CaseVerdict::FactorMissing:
-      if (checked.factorText) {
-        return head + FactorName(j.factor) + " értéke nem szám: „" + *checked.factorText + "”";
+      if (checked.text) {
+        return head + FactorName(j.factor) + " értéke nem szám: „" + *checked.text + "”";
       }
       return head + FactorName(j.factor) + " értéke hiányzik";
-    case CaseVerdict::NoValue:
-      return head + "az érték hiányzik";
+    case CaseVerdict::NoValue:  // only a text: a blank result is counted apart
+      return head + "az érték nem szám: „" + checked.text.value_or("") + "”";
     case CaseVerdict::NotFromTransformation:
       return head + "érték " + DotNumber(checked.value) + ", ilyen értéket a kísérlet nem adhat";
     default:
@@ -140,11 +156,20 @@ void PrintStatistics(const std::optional<DrawStatistics>& statistics, std::ostre
       << ")\n";
 }
 
+// "Üres az eredmény 2 esetben (3., 7.); ezek nem ellenőrizhetők." when results are blank.
+void PrintBlankResults(const std::vector<std::int32_t>& cases, std::ostream& out) {
+  if (cases.empty()) return;
+  out << "Üres az eredmény " << cases.size() << " esetben (";
+  for (std::size_t i = 0; i < cases.size(); ++i) out << (i > 0 ? ", " : "") << cases[i] << '.';
+  out << "); ezek nem ellenőrizhetők.\n";
+}
+
 // Prints the report and gives the status.
 int Report(const ModelState& state, const CheckOutcome& outcome, std::ostream& out) {
   out << "Esetek száma: " << outcome.cases;
   if (outcome.blankCases > 0) out << " (és " << outcome.blankCases << " üres eset, kihagyva)";
   out << '\n';
+  PrintBlankResults(outcome.blankResults, out);
   if (outcome.impossible.empty()) {
     out << "Lehetetlen eset: nincs\n";
   } else {

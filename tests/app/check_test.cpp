@@ -159,13 +159,33 @@ TEST_P(CheckCommand, AllowsForTheRoundingOfFewDigits) {
               ::testing::ContainsRegex("szórása σ egységben: [0-9.]+, a kerekítés miatt ±"));
 }
 
-TEST(CheckCommand, NamesATextInAFactorColumnAsText) {
-  testing::TempFolder folder;
-  const std::string path = folder.File("f.csv");
-  testing::WriteBytes(path, "X1,X2,X3,EREDMENY\n13,250,42,0.0013\n13,sok,42,0.0013\n");
-  const auto run = RunCommand({"check", path});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.out, HasSubstr("Lehetetlen esetek (1):\n  2. eset: X2 értéke nem szám: „sok”\n"));
+// A value the program never writes, so the case is impossible: named as the text it is.
+TEST(CheckCommand, NamesATextAsText) {
+  for (const auto& [second, says] : {std::pair{"13,sok,42,0.0013", "X2 értéke nem szám: „sok”"},
+                                     std::pair{"13,250,42,sok", "az érték nem szám: „sok”"}}) {
+    testing::TempFolder folder;
+    const std::string path = folder.File("f.csv");
+    testing::WriteBytes(path, std::string("X1,X2,X3,EREDMENY\n13,250,42,0.0013\n") + second + "\n");
+    const auto run = RunCommand({"check", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out,
+                HasSubstr(std::string("Lehetetlen esetek (1):\n  2. eset: ") + says + "\n"));
+  }
+}
+
+// A blank result is no measurement at all, so it tells nothing of where the others came from:
+// it is counted and named, and the other cases are judged as before.
+TEST_P(CheckCommand, CountsABlankResultAsBlank) {
+  const std::string path = Measured("");
+  DataTable table = ReadDataFile(path);
+  table.cases.at(2).back() = testing::kBlank;
+  table.cases.at(6).back() = testing::kBlank;
+  WriteDataFile(path, table);
+  const auto run = Check(path, "");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Esetek száma: 58\nÜres az eredmény 2 esetben (3., 7.); ezek nem "
+                                 "ellenőrizhetők.\nLehetetlen eset: nincs\n"));
+  EXPECT_THAT(run.out, HasSubstr("Eredmény: a mérések ebből a kísérletből származhatnak."));
 }
 
 struct ImpossibleCase {
@@ -191,7 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImpossibleCase{"FactorOutOfRange", {13, 500, 42, 0.0013}, "X2 a tartományán"},
                       ImpossibleCase{
                           "FactorBlank", {13, testing::kBlank, 42, 0.0013}, "X2 értéke hiányzik"},
-                      ImpossibleCase{"Blank", {13, 250, 42, testing::kBlank}, "az érték hiányzik"},
                       ImpossibleCase{"Zero", {13, 250, 42, 0}, "érték 0, ilyen értéket"},
                       ImpossibleCase{"FarBeyondTheError", {13, 250, 42, 0.1}, "érték 0.1, a hiba"}),
     [](const auto& info) { return std::string(info.param.name); });
