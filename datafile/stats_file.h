@@ -6,6 +6,7 @@
 // of the cells) is kept in the file's Source and written back by a rewrite.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,15 @@ struct StatsMissingCell {
   StatsValue code;
 };
 
+// The code page of a file's text that is not UTF-8.
+struct StatsCodePage {
+  std::string encoding;     // as iconv knows it: "WINDOWS-1252"
+  std::int32_t number = 0;  // as a .sav file declares it: 1252
+};
+
+// The code page of Hungarian Windows: the text of a file that declares none and is not UTF-8.
+inline StatsCodePage Windows1250CodePage() { return {"WINDOWS-1250", 1250}; }
+
 // What the whole file carries besides its variables.
 struct StatsFileInfo {
   long version = 0;  // 0: the writer's own
@@ -73,10 +83,10 @@ class StatsSource final : public OwnSource<StatsSource> {
   std::vector<StatsMissingCell> missingCells;  // in row order, then column order
   std::vector<CellPlace> textCells;
   std::vector<std::string> texts;  // of textCells, in the same order, as UTF-8
-  // Whether the file's text is in Windows-1250 rather than UTF-8: names and texts are written
-  // back in it, and a .sav is marked so. Labels, notes and the other texts that the program
-  // does not show are kept above in the file's own bytes, whatever their encoding.
-  bool singleByte = false;
+  // The code page of the file's text; nothing for UTF-8. Names and texts are written back in it,
+  // and a .sav declares it. Labels, notes and the other texts that the program does not show
+  // are kept above in the file's own bytes, whatever their encoding.
+  std::optional<StatsCodePage> codePage;
 
   const std::vector<CellPlace>& TextCells() const override { return textCells; }
   std::string Text(CellPlace place) const override;

@@ -1,6 +1,7 @@
 // Reading a .sav or .dta file: ReadStat parses the bytes, read whole into memory first, and its
 // handlers collect the names, the cells and what a rewrite keeps. Text passes as the file's own
-// bytes; as for a .csv file, it is UTF-8 when all of it is valid UTF-8, else Windows-1250.
+// bytes; it is in the code page a .sav file declares, else, as for a .csv file, UTF-8 when all of
+// it is valid UTF-8, else Windows-1250.
 
 #include <readstat.h>
 
@@ -10,6 +11,7 @@
 #include "datafile/file_ops.h"
 #include "datafile/sta_format.h"
 #include "datafile/stats_file.h"
+#include "datafile/stats_sav_marks.h"
 #include "datafile/text_encoding.h"
 
 namespace meresszim::datafile {
@@ -106,8 +108,11 @@ readstat_error_t UpdateInput(long, readstat_progress_handler, void*, void*) { re
 // What the handlers collect.
 class Reader {
  public:
-  Reader(StatsKind kind, std::uint64_t length)
-      : source_(std::make_shared<StatsSource>()), maxCells_(CellsBound(length)) {
+  // `codePage`: the number of the code page that a .sav file declares.
+  Reader(StatsKind kind, std::uint64_t length, std::optional<std::int32_t> codePage)
+      : source_(std::make_shared<StatsSource>()),
+        maxCells_(CellsBound(length)),
+        codePage_(codePage) {
     source_->kind = kind;
   }
 
@@ -123,6 +128,7 @@ class Reader {
     info.version = readstat_get_file_format_version(metadata);
     info.compression = readstat_get_compression(metadata);
     info.fileLabel = reader.Text(readstat_get_file_label(metadata));
+    reader.encoding_ = reader.Text(readstat_get_file_encoding(metadata));
     return reader.Done();
   }
 
@@ -193,24 +199,35 @@ class Reader {
   // A text of the file as its bytes stand.
   static std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
-  // The names and text cells, which the program shows, as UTF-8. The encoding is judged by the
-  // texts that a rewrite writes back, so that the file it gives reads as this one did. A file
-  // with text that is not UTF-8 is Windows-1250; so is one of an old .dta format whose text is
-  // all ASCII, since its format holds a single-byte code page.
+  // The names and text cells, which the program shows, as UTF-8.
   MaybeFailure DecodeShownText() {
     DropUnwritten(*source_);
-    const std::vector<std::string_view> texts = WrittenTexts(*source_, names_);
-    const bool utf8 = std::all_of(texts.begin(), texts.end(), IsUtf8);
-    const bool ascii = std::all_of(texts.begin(), texts.end(), IsAscii);
-    source_->singleByte = !utf8 || (ascii && source_->kind == StatsKind::Dta &&
-                                    source_->info.version <= kLastSingleByteDta);
-    if (utf8) return std::nullopt;
+    source_->codePage = TextCodePage();
+    if (!source_->codePage) return std::nullopt;
     for (std::vector<std::string>* texts : {&names_, &source_->texts}) {
       for (std::string& text : *texts) {
-        std::optional<std::string> decoded = Windows1250ToUtf8(text);
+        std::optional<std::string> decoded = CodePageToUtf8(text, source_->codePage->encoding);
         if (!decoded) return NotDataFile("a fájl karakterkódolását a program nem tudja olvasni");
         text = std::move(*decoded);
       }
+    }
+    return std::nullopt;
+  }
+
+  // The code page that a .sav file declares, unless it is UTF-8. A file that declares none, or
+  // UTF-8, is judged by the texts that a rewrite writes back, so that the file it gives reads as
+  // this one did: one with text that is not UTF-8 is Windows-1250, and so is one of an old .dta
+  // format whose text is all ASCII, since its format holds a single-byte code page.
+  std::optional<StatsCodePage> TextCodePage() const {
+    if (codePage_ && !encoding_.empty() && encoding_ != "UTF-8") {
+      return StatsCodePage{encoding_, *codePage_};
+    }
+    const std::vector<std::string_view> texts = WrittenTexts(*source_, names_);
+    const bool utf8 = std::all_of(texts.begin(), texts.end(), IsUtf8);
+    const bool ascii = std::all_of(texts.begin(), texts.end(), IsAscii);
+    if (!utf8 ||
+        (ascii && source_->kind == StatsKind::Dta && source_->info.version <= kLastSingleByteDta)) {
+      return Windows1250CodePage();
     }
     return std::nullopt;
   }
@@ -269,6 +286,8 @@ class Reader {
 
   std::shared_ptr<StatsSource> source_;
   std::uint64_t maxCells_;
+  std::optional<std::int32_t> codePage_;
+  std::string encoding_;  // of the code page, as ReadStat names it
   std::vector<std::string> names_;
   Cells cells_;
   std::optional<Failure> failure_;
@@ -317,8 +336,10 @@ Outcome<Loaded> LoadStatsFile(StatsKind kind, int fd, std::uint64_t length) {
 Outcome<Loaded> LoadStatsBytes(StatsKind kind, std::string bytes) {
   if (bytes.size() > kMaxFileLength) return TooMuchData();
   const std::uint64_t length = bytes.size();
+  const std::optional<std::int32_t> codePage =
+      kind == StatsKind::Sav ? SavCodePage(bytes) : std::nullopt;
   Input input{std::move(bytes)};
-  Reader reader(kind, length);
+  Reader reader(kind, length, codePage);
   readstat_parser_t* parser = readstat_parser_init();
   // No conversion: the reader decides the encoding, and a rewrite keeps the bytes.
   readstat_set_handler_character_encoding(parser, nullptr);

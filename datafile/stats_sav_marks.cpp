@@ -1,6 +1,7 @@
 // The header of a .sav file has a fixed layout. The dictionary of a .sav file is a run of records,
 // each led by its type; the walk steps over each by the sizes it declares until the machine
-// information record (type 7, subtype 3).
+// information record (type 7, subtype 3). Integers are in the byte order of the machine that
+// wrote the file, which the header's layout code tells.
 
 #include "datafile/stats_sav_marks.h"
 
@@ -13,6 +14,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 176;
 constexpr std::size_t kProductAt = 4;  // behind the "$FL2" magic
 constexpr std::size_t kProductSize = 60;
+constexpr std::size_t kLayoutCodeAt = 64;  // 2 or 3, in the file's byte order
 constexpr std::int32_t kVariable = 2;
 constexpr std::int32_t kValueLabels = 3;
 constexpr std::int32_t kLabelledVariables = 4;
@@ -23,22 +25,39 @@ constexpr std::size_t kCodePageAt = 28;          // within that record's 8 integ
 
 std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 
-// Reads the dictionary's little-endian integers; past the end, every read fails.
+// The shift of the k-th of an integer's 4 bytes.
+unsigned ByteShift(std::size_t k, bool bigEndian) {
+  return static_cast<unsigned>(8 * (bigEndian ? 3 - k : k));
+}
+
+// The integer of the 4 bytes at `at`, which the caller has checked are there.
+std::int32_t IntAt(const std::string& bytes, std::size_t at, bool bigEndian) {
+  std::uint32_t value = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    value |= std::uint32_t{static_cast<unsigned char>(bytes[at + k])} << ByteShift(k, bigEndian);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+bool IsBigEndian(const std::string& bytes) {
+  if (bytes.size() < kHeaderSize) return false;
+  const std::int32_t code = IntAt(bytes, kLayoutCodeAt, false);
+  return code != 2 && code != 3;
+}
+
+// Reads the dictionary's integers; past the end, every read fails.
 class Cursor {
  public:
-  explicit Cursor(const std::string& bytes) : bytes_(bytes) {}
+  explicit Cursor(const std::string& bytes) : bytes_(bytes), bigEndian_(IsBigEndian(bytes)) {}
 
   bool ok() const { return ok_; }
+  bool bigEndian() const { return bigEndian_; }
   std::size_t at() const { return at_; }
 
   std::int32_t Int() {
-    std::uint32_t value = 0;
     if (!Has(4)) return 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      value |= std::uint32_t{static_cast<unsigned char>(bytes_[at_ + k])} << (8 * k);
-    }
     at_ += 4;
-    return static_cast<std::int32_t>(value);
+    return IntAt(bytes_, at_ - 4, bigEndian_);
   }
 
   std::size_t Byte() {
@@ -63,6 +82,7 @@ class Cursor {
   }
 
   const std::string& bytes_;
+  bool bigEndian_;
   std::size_t at_ = kHeaderSize;
   bool ok_ = true;
 };
@@ -84,7 +104,12 @@ void SkipValueLabels(Cursor& cursor) {
 }
 
 // Where the code page stands, if the dictionary declares one.
-std::optional<std::size_t> CodePagePlace(const std::string& bytes) {
+struct Place {
+  std::size_t at;
+  bool bigEndian;
+};
+
+std::optional<Place> CodePagePlace(const std::string& bytes) {
   Cursor cursor(bytes);
   while (cursor.ok()) {
     switch (cursor.Int()) {
@@ -107,7 +132,7 @@ std::optional<std::size_t> CodePagePlace(const std::string& bytes) {
         const std::size_t body = cursor.at();
         cursor.SkipItems(std::int64_t{size} * count, 1);
         if (cursor.ok() && subtype == kMachineIntegerInfo && size == 4 && count == 8) {
-          return body + kCodePageAt;
+          return Place{body + kCodePageAt, cursor.bigEndian()};
         }
         break;
       }
@@ -120,11 +145,19 @@ std::optional<std::size_t> CodePagePlace(const std::string& bytes) {
 
 }  // namespace
 
+std::optional<std::int32_t> SavCodePage(const std::string& bytes) {
+  const std::optional<Place> place = CodePagePlace(bytes);
+  if (!place) return std::nullopt;
+  return IntAt(bytes, place->at, place->bigEndian);
+}
+
 bool MarkSavCodePage(std::string& bytes, std::int32_t codePage) {
-  const std::optional<std::size_t> place = CodePagePlace(bytes);
+  const std::optional<Place> place = CodePagePlace(bytes);
   if (!place) return false;
   for (std::size_t k = 0; k < 4; ++k) {
-    bytes[*place + k] = static_cast<char>((static_cast<std::uint32_t>(codePage) >> (8 * k)) & 0xFF);
+    const unsigned shift = ByteShift(k, place->bigEndian);
+    bytes[place->at + k] =
+        static_cast<char>((static_cast<std::uint32_t>(codePage) >> shift) & 0xFF);
   }
   return true;
 }

@@ -29,9 +29,14 @@ std::string NumberText(double value) { return ShortestText(value); }
 
 std::string FormatName(StatsKind kind) { return kind == StatsKind::Sav ? ".sav" : ".dta"; }
 
-// Why a name or text is refused in a file whose text is in Windows-1250.
-constexpr const char* kNotInCodePage =
-    "olyan karaktert tartalmaz, amely a fájl Windows-1250 kódolásában nem írható";
+// Why a name or text is refused in a file whose text is in `codePage`, named as Windows names
+// its code pages ("Windows-1250", not iconv's "WINDOWS-1250").
+std::string NotInCodePage(const StatsCodePage& codePage) {
+  const std::string windows = "WINDOWS-";
+  std::string name = codePage.encoding;
+  if (name.starts_with(windows)) name.replace(0, windows.size(), "Windows-");
+  return "olyan karaktert tartalmaz, amely a fájl " + name + " kódolásában nem írható";
+}
 
 // How one variable is written.
 struct Column {
@@ -43,10 +48,12 @@ struct Column {
   readstat_variable_t* variable = nullptr;
 };
 
-// A name or text as the file holds it: in Windows-1250 when its text is single-byte; nothing
-// when that code page has no place for one of its characters.
-std::optional<std::string> FileText(bool singleByte, const std::string& text) {
-  return singleByte ? Utf8ToWindows1250(text) : std::optional<std::string>(text);
+// A name or text as the file holds it: in its code page when it has one; nothing when that code
+// page has no place for one of its characters.
+std::optional<std::string> FileText(const std::optional<StatsCodePage>& codePage,
+                                    const std::string& text) {
+  if (!codePage) return text;
+  return Utf8ToCodePage(text, codePage->encoding);
 }
 
 // The text a cell of a string variable is written with, as UTF-8; empty for a blank cell.
@@ -69,7 +76,8 @@ std::size_t DeclaredWidth(StatsKind kind, const StatsVariable& kept) {
 }
 
 std::vector<Column> PlanColumns(StatsKind kind, const Table& table, const Origin& origin,
-                                const StatsSource* source, bool singleByte) {
+                                const StatsSource* source,
+                                const std::optional<StatsCodePage>& codePage) {
   std::vector<Column> columns(static_cast<std::size_t>(table.vars()));
   for (std::int32_t var = 1; var <= table.vars(); ++var) {
     Column& column = columns[var - 1];
@@ -87,7 +95,7 @@ std::vector<Column> PlanColumns(StatsKind kind, const Table& table, const Origin
     std::size_t needed = 1;
     for (std::int32_t caseNo = 1; caseNo <= table.cases(); ++caseNo) {
       const std::string text = CellText(table, origin, var, caseNo);
-      needed = std::max(needed, FileText(singleByte, text).value_or(text).size());
+      needed = std::max(needed, FileText(codePage, text).value_or(text).size());
     }
     if (needed <= column.width) continue;
     column.width = needed;
@@ -105,14 +113,14 @@ class StatsWriter {
         source_(origin.Own<StatsSource>()),
         writer_(readstat_writer_init(), readstat_writer_free) {
     if (source_ != nullptr && source_->kind != kind) source_ = nullptr;
-    singleByte_ = source_ != nullptr && source_->singleByte;
+    if (source_ != nullptr) codePage_ = source_->codePage;
   }
 
   Outcome<std::string> Write() {
     if (MaybeFailure refused = EncodeNames()) return *refused;
     readstat_set_data_writer(writer_.get(), WriteOutput);
     if (source_ != nullptr) KeepFileInfo(source_->info);
-    std::vector<Column> columns = PlanColumns(kind_, table_, origin_, source_, singleByte_);
+    std::vector<Column> columns = PlanColumns(kind_, table_, origin_, source_, codePage_);
     for (std::int32_t var = 1; var <= table_.vars(); ++var) AddVariable(var, columns[var - 1]);
     readstat_error_t error =
         kind_ == StatsKind::Sav
@@ -138,8 +146,8 @@ class StatsWriter {
  private:
   MaybeFailure EncodeNames() {
     for (std::int32_t var = 1; var <= table_.vars(); ++var) {
-      std::optional<std::string> name = FileText(singleByte_, table_.Name(var));
-      if (!name) return NameFailure(kind_, table_, var, kNotInCodePage);
+      std::optional<std::string> name = FileText(codePage_, table_.Name(var));
+      if (!name) return NameFailure(kind_, table_, var, NotInCodePage(*codePage_));
       names_.push_back(std::move(*name));
     }
     return std::nullopt;
@@ -148,7 +156,7 @@ class StatsWriter {
   // The writer names itself as the file's product, and marks every .sav as UTF-8.
   bool MarkSav() {
     if (!MarkSavProduct(bytes_)) return false;
-    return !singleByte_ || MarkSavCodePage(bytes_, kWindows1250CodePage);
+    return !codePage_ || MarkSavCodePage(bytes_, codePage_->number);
   }
 
   void KeepFileInfo(const StatsFileInfo& info) {
@@ -236,7 +244,7 @@ class StatsWriter {
     readstat_writer_t* writer = writer_.get();
     if (column.isText) {
       const std::optional<std::string> text =
-          FileText(singleByte_, CellText(table_, origin_, var, caseNo));
+          FileText(codePage_, CellText(table_, origin_, var, caseNo));
       if (!text) return READSTAT_ERROR_CONVERT_BAD_STRING;
       if (text->empty()) return readstat_insert_missing_value(writer, column.variable);
       return readstat_insert_string_value(writer, column.variable, text->c_str());
@@ -287,7 +295,7 @@ class StatsWriter {
       return CellRefused(var, caseNo, "szöveg túl hosszú");
     }
     if (error == READSTAT_ERROR_CONVERT_BAD_STRING) {
-      return CellRefused(var, caseNo, std::string("szöveg ") + kNotInCodePage);
+      return CellRefused(var, caseNo, "szöveg " + NotInCodePage(*codePage_));
     }
     if (error == READSTAT_ERROR_NUMERIC_VALUE_IS_OUT_OF_RANGE) {
       return CellRefused(var, caseNo,
@@ -308,7 +316,7 @@ class StatsWriter {
   const Table& table_;
   const Origin& origin_;
   const StatsSource* source_;
-  bool singleByte_ = false;
+  std::optional<StatsCodePage> codePage_;
   std::vector<std::string> names_;  // as the file holds them
   WriterHandle writer_;
   std::map<std::string, readstat_label_set_t*> labelSets_;

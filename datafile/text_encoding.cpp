@@ -90,6 +90,14 @@ std::optional<std::string> Utf8ToWindows1250(std::string_view text) {
   return Convert(kUtf8, kWindows1250, text);
 }
 
+std::optional<std::string> CodePageToUtf8(std::string_view bytes, const std::string& encoding) {
+  return Convert(encoding.c_str(), kUtf8, bytes);
+}
+
+std::optional<std::string> Utf8ToCodePage(std::string_view text, const std::string& encoding) {
+  return Convert(kUtf8, encoding.c_str(), text);
+}
+
 std::optional<std::string> Utf16ToUtf8(std::string_view bytes, ByteOrder order) {
   return Convert(Utf16Name(order), kUtf8, bytes);
 }

@@ -17,6 +17,11 @@ bool IsWindows1250(std::string_view bytes);
 std::optional<std::string> Windows1250ToUtf8(std::string_view bytes);
 std::optional<std::string> Utf8ToWindows1250(std::string_view text);
 
+// Between UTF-8 and the code page that iconv knows by `encoding` ("WINDOWS-1252"), as a
+// statistics package's file declares it.
+std::optional<std::string> CodePageToUtf8(std::string_view bytes, const std::string& encoding);
+std::optional<std::string> Utf8ToCodePage(std::string_view text, const std::string& encoding);
+
 // UTF-16 in the given byte order, as spreadsheets write "Unicode text". A byte-order mark is a
 // character like any other here: it becomes the UTF-8 one and back, so that a text converted
 // there and back keeps every byte. Nothing for an odd length or a lone surrogate.

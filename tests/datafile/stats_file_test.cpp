@@ -11,6 +11,7 @@
 
 #include "datafile/sta.h"
 #include "datafile/stats_file.h"
+#include "datafile/stats_sav_marks.h"
 #include "tests/datafile/datafile_test_support.h"
 
 namespace meresszim {
@@ -163,6 +164,19 @@ TEST(StatsSavFixture, DeclaredMissingValueIsKeptInItsCell) {
   EXPECT_EQ(source.variables[1].missing[0].first.text, "???");
 }
 
+// The cells' texts of a data file, by variable and case.
+std::vector<std::optional<std::string>> TextsOf(const std::string& path) {
+  std::vector<std::optional<std::string>> texts;
+  const StaHandle file = StaOpenFile(path.c_str());
+  EXPECT_NE(file, 0) << StaLastError();
+  for (std::int16_t var = 1; var <= StaGetNVars(file); ++var) {
+    for (std::int32_t k = 1; k <= StaGetNCases(file); ++k)
+      texts.push_back(StaGetText(file, var, k));
+  }
+  StaCloseFile(file);
+  return texts;
+}
+
 // Files whose text is in Windows-1250, in the layouts that hold a single-byte code page: old .dta
 // formats, as pandas and R's foreign write them, and a .sav of a Hungarian Windows.
 class SingleByteTextTest : public ::testing::TestWithParam<const char*> {};
@@ -181,12 +195,17 @@ const std::vector<std::string> kWindows1250Texts = {"k\xFCls\xF5 pont", "H\xF5m\
                                                     "M\xE9r\xE9s napl\xF3", "m\xE1sodik"};
 
 // The code page that a .sav file's machine information record declares.
+
+// The machine information record of a little-endian .sav file, as the writers make it.
+const std::string kSavIntegerInfo("\x07\0\0\0\x03\0\0\0\x04\0\0\0\x08\0\0\0", 16);
+constexpr std::size_t kCodePageInRecord = 16 + 28;
+
+// The code page that a .sav file's machine information record declares.
 std::int32_t DeclaredCodePage(const std::string& bytes) {
-  const std::string record("\x07\0\0\0\x03\0\0\0\x04\0\0\0\x08\0\0\0", 16);
-  const std::size_t at = bytes.find(record);
-  if (at == std::string::npos || at + 48 > bytes.size()) return 0;
+  const std::size_t at = bytes.find(kSavIntegerInfo);
+  if (at == std::string::npos || at + kCodePageInRecord + 4 > bytes.size()) return 0;
   std::int32_t codePage = 0;
-  std::memcpy(&codePage, bytes.data() + at + 16 + 28, sizeof codePage);
+  std::memcpy(&codePage, bytes.data() + at + kCodePageInRecord, sizeof codePage);
   return codePage;
 }
 
@@ -219,6 +238,102 @@ TEST_P(SingleByteTextTest, ARewriteKeepsTheBytesOfEveryTextAndTheFormat) {
   EXPECT_EQ(StaGetText(file, 2, 1), "külső pont");
   EXPECT_EQ(StaGetFullVarName(file, 4), "EREDMENY");
   StaCloseFile(file);
+}
+
+struct DeclaredCodePageCase {
+  const char* label;
+  std::int32_t declared;   // 0: the file declares none
+  const char* text;        // the fixture's "k\xFCls\xF5 pont" read in it
+  std::int32_t rewritten;  // the code page that a rewrite declares
+  friend void PrintTo(const DeclaredCodePageCase& c, std::ostream* os) { *os << c.label; }
+};
+
+// The fixture with its code page changed, or with its machine information record turned into
+// one of a kind the readers pass over.
+std::string WithCodePage(const std::string& path, std::int32_t declared) {
+  std::string bytes = testing::ReadBytes(path);
+  const std::size_t at = bytes.find(kSavIntegerInfo);
+  EXPECT_NE(at, std::string::npos);
+  if (declared == 0) {
+    bytes[at + 4] = 99;
+  } else {
+    std::memcpy(bytes.data() + at + kCodePageInRecord, &declared, sizeof declared);
+  }
+  testing::WriteBytes(path, bytes);
+  return bytes;
+}
+
+class DeclaredCodePageTest : public ::testing::TestWithParam<DeclaredCodePageCase> {};
+
+// A .sav file's text is in the code page it declares, and a rewrite keeps the bytes and the
+// code page; only a file that declares none is taken as Windows-1250 when it is not UTF-8.
+TEST_P(DeclaredCodePageTest, TextIsReadInItAndARewriteKeepsIt) {
+  TempFolder folder;
+  const std::string path = folder.CopyOf(kFixtures + "cp1250.sav");
+  WithCodePage(path, GetParam().declared);
+  EXPECT_EQ(TextsOf(path)[2], GetParam().text);
+  AddResults(path);
+  const std::string bytes = testing::ReadBytes(path);
+  EXPECT_NE(bytes.find("k\xFCls\xF5 pont"), std::string::npos) << "the text's bytes";
+  EXPECT_EQ(DeclaredCodePage(bytes), GetParam().rewritten);
+  EXPECT_EQ(TextsOf(path)[2], GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeclaredCodePageTest,
+    ::testing::Values(DeclaredCodePageCase{"Windows1250", 1250, "külső pont", 1250},
+                      DeclaredCodePageCase{"Windows1252", 1252, "külsõ pont", 1252},
+                      DeclaredCodePageCase{"Latin2", 28592, "külső pont", 28592},
+                      DeclaredCodePageCase{"None", 0, "külső pont", 1250}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A dictionary of one machine information record that declares code page 1252, in the byte order
+// of a little- or big-endian machine, as the header's layout code says.
+std::string IntegerInfoDictionary(bool bigEndian) {
+  std::string bytes;
+  const auto add = [&](std::int32_t value) {
+    for (int k = 0; k < 4; ++k) {
+      bytes.push_back(static_cast<char>((value >> (8 * (bigEndian ? 3 - k : k))) & 0xFF));
+    }
+  };
+  bytes = "$FL2" + std::string(60, ' ');
+  add(2);  // the layout code
+  bytes.resize(176, '\0');
+  for (std::int32_t value : {7, 3, 4, 8, 20, 0, 0, -1, 1, 1, 2, 1252, 999, 0}) add(value);
+  return bytes;
+}
+
+TEST(StatsDeclaredCodePage, IsFoundInEitherByteOrder) {
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    std::string bytes = IntegerInfoDictionary(bigEndian);
+    EXPECT_EQ(datafile::SavCodePage(bytes), 1252);
+    ASSERT_TRUE(datafile::MarkSavCodePage(bytes, 1250));
+    EXPECT_EQ(datafile::SavCodePage(bytes), 1250);
+    EXPECT_EQ(datafile::SavCodePage(bytes.substr(0, bytes.size() - 20)), std::nullopt);
+  }
+}
+
+// "São" in Windows-1252 is not "Săo", as the same byte reads in Windows-1250; a new name goes
+// into the file in its code page, or is refused naming it.
+TEST(StatsDeclaredCodePage, ANewNameIsWrittenInTheFilesCodePageOrRefused) {
+  TempFolder folder;
+  const std::string path = folder.CopyOf(kFixtures + "cp1250.sav");
+  WithCodePage(path, 1252);
+  StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  StaSetVarName(file, 3, "São");
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_NE(testing::ReadBytes(path).find("S\xE3o"), std::string::npos);
+  EXPECT_EQ(Load(path).table.Name(3), "São");
+
+  const std::string before = testing::ReadBytes(path);
+  file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  StaSetVarName(file, 3, "Hőfok");  // Windows-1252 has no ő
+  EXPECT_NE(StaCloseFile(file), 0);
+  EXPECT_THAT(StaLastError(), HasSubstr("Windows-1252"));
+  EXPECT_EQ(testing::ReadBytes(path), before);
 }
 
 TEST(StatsSingleByteSav, ANewNameIsWrittenInWindows1250OrRefused) {
@@ -265,19 +380,6 @@ TEST(StatsSingleByteSav, ARewriteThatWouldNotReadAgainIsRefused) {
   file = StaOpenFile(path.c_str());
   EXPECT_NE(file, 0) << StaLastError();
   StaCloseFile(file);
-}
-
-// The cells' texts of a data file, by variable and case.
-std::vector<std::optional<std::string>> TextsOf(const std::string& path) {
-  std::vector<std::optional<std::string>> texts;
-  const StaHandle file = StaOpenFile(path.c_str());
-  EXPECT_NE(file, 0) << StaLastError();
-  for (std::int16_t var = 1; var <= StaGetNVars(file); ++var) {
-    for (std::int32_t k = 1; k <= StaGetNCases(file); ++k)
-      texts.push_back(StaGetText(file, var, k));
-  }
-  StaCloseFile(file);
-  return texts;
 }
 
 // The file names value labels it does not hold, in bytes that are not UTF-8, and has UTF-8
