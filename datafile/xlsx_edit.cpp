@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "datafile/xlsx_plan.h"
 #include "datafile/xlsx_workbook.h"
 #include "text/exact_number.h"
 
@@ -42,156 +43,60 @@ bool NeedsPreserve(std::string_view text) {
                            kSpace.find(text.back()) != std::string_view::npos);
 }
 
-// The sheet's markup as read again from the package, going forward only: what lies before the
-// place last asked for is let go, so that the markup is never held whole.
-class Markup {
- public:
-  explicit Markup(PartStream part) : part_(std::move(part)) {}
-
-  // The markup [from, to); `from` is not before the `from` of the last call. Empty, with the
-  // failure kept, when the part is damaged or shorter than when it was read.
-  std::string_view Span(std::uint32_t from, std::uint32_t to) {
-    LetGoBefore(from);
-    while (!failed_ && End() < to) ReadPiece();
-    if (failed_) return {};
-    return std::string_view(held_).substr(from - kept_, to - from);
-  }
-
-  // Reads the rest, so that the part's checksum is checked; the failure, if there was one.
-  MaybeFailure Finish() {
-    while (!failed_) {
-      Outcome<std::string_view> piece = part_.Next();
-      if (!piece.ok()) failed_ = piece.failure();
-      if (piece.ok() && piece.value().empty()) break;
-    }
-    return failed_;
-  }
-
- private:
-  static constexpr std::uint32_t kLetGo = std::uint32_t{1} << 20;
-
-  std::uint32_t End() const { return kept_ + static_cast<std::uint32_t>(held_.size()); }
-
-  void ReadPiece() {
-    Outcome<std::string_view> piece = part_.Next();
-    if (!piece.ok()) {
-      failed_ = piece.failure();
-    } else if (piece.value().empty()) {
-      failed_ = NotDataFile("a munkalap megrövidült");
-    } else {
-      held_ += piece.value();
-    }
-  }
-
-  // Drops the markup before `from` once there is enough of it to be worth moving what follows.
-  // Markup that the edit skipped without asking for it (the rows of deleted cases) is read and
-  // dropped on the way.
-  void LetGoBefore(std::uint32_t from) {
-    while (!failed_ && End() < from) {
-      kept_ = End();
-      held_.clear();
-      ReadPiece();
-    }
-    if (!failed_ && from - kept_ >= kLetGo) {
-      held_.erase(0, from - kept_);
-      kept_ = from;
-    }
-  }
-
-  PartStream part_;
-  std::string held_;  // the markup from kept_ on
-  std::uint32_t kept_ = 0;
-  MaybeFailure failed_;
-};
-
 class SheetEdit {
  public:
-  SheetEdit(const XlsxSheet& sheet, Markup& markup, const Table& table, const Origin& origin,
-            bool copies, const ByteSink& sink)
-      : sheet_(sheet),
-        markup_(markup),
-        table_(table),
-        origin_(origin),
-        copies_(copies),
-        sink_(sink) {}
+  SheetEdit(const XlsxSheet& sheet, MarkupPlan& plan, const Table& table, const Origin& origin,
+            bool copies)
+      : sheet_(sheet), plan_(plan), table_(table), origin_(origin), copies_(copies) {}
 
+  // The dimension and the sheet's data, whichever comes first, then the rest as it stands.
   Outcome<std::uint64_t> Run() {
-    out_.reserve(kPieceLength + kPieceLength / 4);
-    std::uint32_t cursor = 0;
-    if (sheet_.dimension) {
-      Copy(cursor, sheet_.dimension->first);
-      out_ += Dimension(markup_.Span(sheet_.dimension->first, sheet_.dimension->second));
-      cursor = sheet_.dimension->second;
-    }
-    if (sheet_.dataTagEnd == sheet_.dataEnd) {
-      // <sheetData/>: opened, so that rows fit in.
-      Copy(cursor, sheet_.dataBegin);
-      out_ += '<' + sheet_.prefix + "sheetData>";
-      Rows(cursor);
-      out_ += "</" + sheet_.prefix + "sheetData>";
-      cursor = sheet_.dataEnd;
-    } else {
-      Copy(cursor, sheet_.dataTagEnd);
-      Rows(cursor);
-      Copy(cursor, sheet_.dataCloseBegin);
-    }
-    Copy(cursor, sheet_.length);
-    Flush();
-    if (MaybeFailure damaged = markup_.Finish()) return *damaged;
-    if (failed_) return *failed_;
-    return length_;
+    const bool dimensionFirst = sheet_.dimension && sheet_.dimension->begin < sheet_.dataBegin;
+    if (dimensionFirst) EditDimension();
+    EditData();
+    if (sheet_.dimension && !dimensionFirst) EditDimension();
+    return plan_.Finish();
   }
 
  private:
-  // The sheet is handed on in pieces of about this length.
-  static constexpr std::size_t kPieceLength = std::size_t{1} << 20;
+  void EditDimension() {
+    plan_.CopyTo(sheet_.dimension->begin);
+    plan_.Insert(Dimension(sheet_.dimension->ref));
+    plan_.SkipTo(sheet_.dimension->end);
+  }
 
-  // Appends the markup from `cursor` up to `to`, a piece at a time, and moves the cursor there.
-  void Copy(std::uint32_t& cursor, std::uint32_t to) {
-    while (cursor < to) {
-      const std::uint32_t end = std::min(to, cursor + static_cast<std::uint32_t>(kPieceLength));
-      out_ += markup_.Span(cursor, end);
-      cursor = end;
-      FlushWhenFull();
+  void EditData() {
+    if (sheet_.dataTagEnd == sheet_.dataEnd) {
+      // <sheetData/>: opened, so that rows fit in.
+      plan_.CopyTo(sheet_.dataBegin);
+      plan_.Insert('<' + sheet_.prefix + "sheetData>");
+      Rows();
+      plan_.Insert("</" + sheet_.prefix + "sheetData>");
+      plan_.SkipTo(sheet_.dataEnd);
+    } else {
+      plan_.CopyTo(sheet_.dataTagEnd);
+      Rows();
+      plan_.CopyTo(sheet_.dataCloseBegin);
     }
-  }
-
-  // Hands on what is made so far once it is a piece.
-  void FlushWhenFull() {
-    if (out_.size() >= kPieceLength) Flush();
-  }
-
-  void Flush() {
-    Send(out_);
-    out_.clear();
-  }
-
-  void Send(std::string_view piece) {
-    length_ += piece.size();
-    if (!failed_ && !piece.empty()) failed_ = sink_(piece);
   }
 
   // The sheet's rows: row 0 the names, row k case k. Rows of deleted cases are left out; the
   // rows behind the cases read, which held no value, stay as they were unless a case fills them.
-  void Rows(std::uint32_t& cursor) {
+  void Rows() {
     const std::int32_t last = table_.cases();
     const std::int32_t lastRead = copies_ ? LastCaseRow(sheet_) : 0;
     std::int32_t next = 0;
     for (const XlsxRow& row : copies_ ? sheet_.rows : std::vector<XlsxRow>{}) {
       for (; next <= last && next < row.row; ++next) NewRow(next);
-      Copy(cursor, row.begin);
+      plan_.CopyTo(row.begin);
       if (row.row > last) {
-        if (row.row <= lastRead) cursor = row.end;
+        if (row.row <= lastRead) plan_.SkipTo(row.end);
         continue;
       }
-      EditRow(row, cursor);
-      FlushWhenFull();
+      EditRow(row);
       next = row.row + 1;
     }
-    for (; next <= last; ++next) {
-      NewRow(next);
-      FlushWhenFull();
-    }
+    for (; next <= last; ++next) NewRow(next);
   }
 
   // Whether the cell of sheet row `row` and variable `var` still holds what was read there.
@@ -208,13 +113,13 @@ class SheetEdit {
     if (cells.empty() && (row == 0 || row != table_.cases())) return;
     const std::string start = '<' + sheet_.prefix + "row r=\"" + std::to_string(row + 1) + '"';
     if (cells.empty()) {
-      out_ += start + "/>";
+      plan_.Insert(start + "/>");
     } else {
-      out_ += start + '>' + cells + "</" + sheet_.prefix + "row>";
+      plan_.Insert(start + '>' + cells + "</" + sheet_.prefix + "row>");
     }
   }
 
-  void EditRow(const XlsxRow& row, std::uint32_t& cursor) {
+  void EditRow(const XlsxRow& row) {
     const bool closesItself = row.tagEnd == row.end;
     std::string tail;  // what goes before the end tag
     std::uint32_t at = row.firstCell;
@@ -228,27 +133,27 @@ class SheetEdit {
       Cell(cell, row.row, var,
            existing != nullptr ? sheet_.styles[existing->style] : std::string_view());
       if (existing != nullptr) {
-        Copy(cursor, existing->begin);
-        out_ += cell;
-        cursor = existing->end;
+        plan_.CopyTo(existing->begin);
+        plan_.Insert(cell);
+        plan_.SkipTo(existing->end);
       } else if (at < end) {
-        Copy(cursor, sheet_.cells[at].begin);
-        out_ += cell;
+        plan_.CopyTo(sheet_.cells[at].begin);
+        plan_.Insert(cell);
       } else {
         tail += cell;
       }
     }
     if (tail.empty()) {
-      Copy(cursor, row.end);
+      plan_.CopyTo(row.end);
     } else if (closesItself) {
-      const std::string_view tag = markup_.Span(cursor, row.end);
-      out_ += tag.substr(0, tag.rfind('/'));
-      out_ += '>' + tail + "</" + sheet_.prefix + "row>";
-      cursor = row.end;
+      // The start tag without its "/>", then the cells and an end tag.
+      plan_.CopyTo(row.end - 2);
+      plan_.Insert('>' + tail + "</" + sheet_.prefix + "row>");
+      plan_.SkipTo(row.end);
     } else {
-      Copy(cursor, row.closeBegin);
-      out_ += tail;
-      Copy(cursor, row.end);
+      plan_.CopyTo(row.closeBegin);
+      plan_.Insert(tail);
+      plan_.CopyTo(row.end);
     }
   }
 
@@ -300,14 +205,10 @@ class SheetEdit {
   }
 
   const XlsxSheet& sheet_;
-  Markup& markup_;
+  MarkupPlan& plan_;
   const Table& table_;
   const Origin& origin_;
   bool copies_;
-  const ByteSink& sink_;
-  std::string out_;
-  std::uint64_t length_ = 0;
-  MaybeFailure failed_;
 };
 
 }  // namespace
@@ -320,8 +221,16 @@ Outcome<std::uint64_t> WriteEditedSheet(const WorkbookRead& workbook, const Tabl
       package.value().OpenPart(workbook.sheetPath, kMaxPackageSize);
   if (!part.ok()) return part.failure();
   if (!part.value()) return NotDataFile("a munkalap nem található");
-  Markup markup(std::move(*part.value()));
-  return SheetEdit(workbook.sheet, markup, table, origin, copies, sink).Run();
+  PartStream& markup = *part.value();
+  return EditSheet(
+      workbook.sheet, [&markup] { return markup.Next(); }, table, origin, copies, sink);
+}
+
+Outcome<std::uint64_t> EditSheet(const XlsxSheet& sheet, const MarkupPlan::NextPiece& markup,
+                                 const Table& table, const Origin& origin, bool copies,
+                                 const ByteSink& sink) {
+  MarkupPlan plan(markup, sheet.length, sink);
+  return SheetEdit(sheet, plan, table, origin, copies).Run();
 }
 
 }  // namespace meresszim::datafile

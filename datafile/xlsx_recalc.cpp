@@ -112,12 +112,11 @@ class FullCalculation {
   }
 
   // The attribute's value in the start tag, between its quotes, set to 1.
-  Splice ValueSplice() const {
-    const std::string_view tag = parse_.Tag();
-    const std::size_t quote = tag.find_first_of("\"'", tag.find(kAttribute));
-    const std::size_t close = tag.find(tag[quote], quote + 1);
-    return {parse_.At() + static_cast<std::uint32_t>(quote + 1),
-            parse_.At() + static_cast<std::uint32_t>(close), "1"};
+  std::optional<Splice> ValueSplice() const {
+    const auto value = AttributeValueIn(parse_.Tag(), kAttribute);
+    if (!value) return std::nullopt;
+    return Splice{parse_.At() + static_cast<std::uint32_t>(value->first),
+                  parse_.At() + static_cast<std::uint32_t>(value->second), "1"};
   }
 
   static constexpr std::string_view kAttribute = "fullCalcOnLoad";

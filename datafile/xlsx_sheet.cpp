@@ -137,35 +137,44 @@ class SheetReading {
     styles_.emplace(std::string(), 0);
   }
 
+  // Only the worksheet's own elements in the sheet's namespace count, each where it belongs: a
+  // dimension or row of another namespace, or one standing elsewhere, is markup like any other.
   MaybeFailure Start(XmlName name, const char** attributes) {
+    const int depth = ++depth_;
     if (inCell_) {
-      if (name.local == "v") inValue_ = true;
+      if (depth == kValueDepth && IsMain(name) && name.local == "v") inValue_ = true;
       item_.Start(name);
       return std::nullopt;
     }
-    if (name.local == "sheetData") {
+    if (!IsMain(name)) return std::nullopt;
+    if (depth == kWorksheetDepth) {
+      inWorksheet_ = name.local == "worksheet";
+    } else if (depth == kDataDepth && inWorksheet_ && name.local == "sheetData") {
+      if (sheet_.dataEnd != 0) return BadSheet("több táblázatot tartalmaz");
       sheet_.prefix = name.prefix.empty() ? "" : std::string(name.prefix) + ":";
       sheet_.dataBegin = parse_.At();
       sheet_.dataTagEnd = parse_.At() + parse_.Length();
       inData_ = true;
-    } else if (name.local == "dimension" && !inData_) {
-      NoteDimension(attributes);
-    } else if (name.local == "row" && inData_) {
+    } else if (depth == kDataDepth && inWorksheet_ && name.local == "dimension" &&
+               !sheet_.dimension) {
+      NoteDimension();
+    } else if (depth == kRowDepth && inData_ && name.local == "row") {
       return StartRow(attributes);
-    } else if (name.local == "c" && inRow_) {
+    } else if (depth == kCellDepth && inRow_ && name.local == "c") {
       return StartCell(attributes);
     }
     return std::nullopt;
   }
 
   MaybeFailure End(XmlName name) {
-    if (inCell_ && name.local == "c") return EndCell();
+    const int depth = depth_--;
+    if (inCell_ && depth == kCellDepth) return EndCell();
     if (inCell_) {
-      if (name.local == "v") inValue_ = false;
+      if (depth == kValueDepth) inValue_ = false;
       item_.End(name);
-    } else if (inRow_ && name.local == "row") {
+    } else if (inRow_ && depth == kRowDepth) {
       EndRow();
-    } else if (inData_ && name.local == "sheetData") {
+    } else if (inData_ && depth == kDataDepth) {
       EndElement(sheet_.dataTagEnd, sheet_.dataCloseBegin, sheet_.dataEnd);
       inData_ = false;
     }
@@ -178,15 +187,27 @@ class SheetReading {
   }
 
  private:
-  void NoteDimension(const char** attributes) {
-    const auto ref = Attribute(attributes, "ref");
-    if (!ref) return;
-    // The value's place in the markup: after `ref="` within the start tag.
+  // How deep in the sheet's markup each of its elements stands.
+  static constexpr int kWorksheetDepth = 1;
+  static constexpr int kDataDepth = 2;  // sheetData and dimension
+  static constexpr int kRowDepth = 3;
+  static constexpr int kCellDepth = 4;
+  static constexpr int kValueDepth = 5;
+
+  static bool IsMain(XmlName name) {
+    return name.uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+           name.uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+  }
+
+  // The place of the ref attribute's value as written, within the start tag.
+  void NoteDimension() {
     const std::string_view tag = parse_.Tag();
-    const std::size_t at = tag.find(*ref, tag.find("ref"));
-    if (at == std::string_view::npos) return;
-    sheet_.dimension = std::pair{static_cast<std::uint32_t>(parse_.At() + at),
-                                 static_cast<std::uint32_t>(parse_.At() + at + ref->size())};
+    const auto value = AttributeValueIn(tag, "ref");
+    if (!value) return;
+    sheet_.dimension =
+        XlsxSheet::Dimension{parse_.At() + static_cast<std::uint32_t>(value->first),
+                             parse_.At() + static_cast<std::uint32_t>(value->second),
+                             std::string(tag.substr(value->first, value->second - value->first))};
   }
 
   // Whether a row's start tag has more than its number and the span of its cells.
@@ -315,6 +336,8 @@ class SheetReading {
   std::size_t sharedCount_;
   XmlParse& parse_;
   std::unordered_map<std::string, std::uint32_t> styles_;
+  int depth_ = 0;
+  bool inWorksheet_ = false;
   bool inData_ = false;
   bool inRow_ = false;
   bool inCell_ = false;

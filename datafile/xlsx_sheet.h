@@ -79,8 +79,14 @@ struct XlsxSheet {
   std::uint32_t dataTagEnd = 0;
   std::uint32_t dataCloseBegin = 0;
   std::uint32_t dataEnd = 0;
-  // The value of the dimension element's ref attribute, when there is one.
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> dimension;
+  // The dimension element's ref attribute, when there is one: its value, and where the value
+  // stands in the markup, [begin, end).
+  struct Dimension {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::string ref;
+  };
+  std::optional<Dimension> dimension;
 };
 
 // The rows and columns a sheet may have.

@@ -9,6 +9,7 @@
 
 #include "datafile/origin.h"
 #include "datafile/table.h"
+#include "datafile/xlsx_plan.h"
 #include "datafile/xlsx_sheet.h"
 #include "datafile/xlsx_zip.h"
 
@@ -52,5 +53,9 @@ class XlsxSource final : public OwnSource<XlsxSource> {
 // replace.
 Outcome<std::uint64_t> WriteEditedSheet(const WorkbookRead& workbook, const Table& table,
                                         const Origin& origin, bool copies, const ByteSink& sink);
+// The same for the sheet whose markup `markup` gives again, piece by piece.
+Outcome<std::uint64_t> EditSheet(const XlsxSheet& sheet, const MarkupPlan::NextPiece& markup,
+                                 const Table& table, const Origin& origin, bool copies,
+                                 const ByteSink& sink);
 
 }  // namespace meresszim::datafile

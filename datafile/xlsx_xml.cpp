@@ -15,11 +15,12 @@ constexpr std::size_t kPieceLength = std::size_t{1} << 20;
 XmlName Split(const char* name) {
   std::string_view text(name);
   const std::size_t first = text.find(kNameSeparator);
-  if (first == std::string_view::npos) return {text, {}};
+  if (first == std::string_view::npos) return {text, {}, {}};
+  const std::string_view uri = text.substr(0, first);
   text.remove_prefix(first + 1);
   const std::size_t second = text.find(kNameSeparator);
-  if (second == std::string_view::npos) return {text, {}};
-  return {text.substr(0, second), text.substr(second + 1)};
+  if (second == std::string_view::npos) return {text, {}, uri};
+  return {text.substr(0, second), text.substr(second + 1), uri};
 }
 
 }  // namespace
@@ -29,6 +30,30 @@ std::optional<std::string_view> Attribute(const char** attributes, std::string_v
     if (Split(*at).local == local) return std::string_view(at[1]);
   }
   return std::nullopt;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> AttributeValueIn(std::string_view tag,
+                                                                    std::string_view local) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  std::size_t at = tag.find_first_of(" \t\r\n/>");
+  for (;;) {
+    at = tag.find_first_not_of(kSpace, at);
+    if (at == std::string_view::npos || tag[at] == '/' || tag[at] == '>') return std::nullopt;
+    const std::size_t nameEnd = tag.find_first_of(" \t\r\n=", at);
+    if (nameEnd == std::string_view::npos) return std::nullopt;
+    const std::string_view name = tag.substr(at, nameEnd - at);
+    const std::size_t quote = tag.find_first_not_of(kSpace, tag.find('=', nameEnd) + 1);
+    if (quote == std::string_view::npos || (tag[quote] != '"' && tag[quote] != '\'')) {
+      return std::nullopt;
+    }
+    const std::size_t close = tag.find(tag[quote], quote + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    const bool declaration = name == "xmlns" || name.starts_with("xmlns:");
+    if (!declaration && name.substr(name.find(':') + 1) == local) {
+      return std::pair{quote + 1, close};
+    }
+    at = close + 1;
+  }
 }
 
 Failure BadPart() { return NotDataFile("a munkafüzet egyik része nem olvasható XML"); }

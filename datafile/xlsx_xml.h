@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "datafile/failure.h"
 
@@ -14,14 +15,22 @@ struct XML_ParserStruct;
 
 namespace meresszim::datafile {
 
-// An element's or attribute's name: its local part and its prefix ("x" of "x:row"), if any.
+// An element's or attribute's name: its local part, its prefix ("x" of "x:row") and its
+// namespace, each empty when it has none.
 struct XmlName {
   std::string_view local;
   std::string_view prefix;
+  std::string_view uri;
 };
 
 // The value of the attribute of local name `local`, or nothing.
 std::optional<std::string_view> Attribute(const char** attributes, std::string_view local);
+
+// Where the value of that attribute stands in the start tag `tag` as written, between its
+// quotes: [first, second), counted from the tag's start; nothing when the tag has no such
+// attribute.
+std::optional<std::pair<std::size_t, std::size_t>> AttributeValueIn(std::string_view tag,
+                                                                    std::string_view local);
 
 Failure BadPart();
 

@@ -169,6 +169,57 @@ TEST_F(WorkbookTest, ACaseAddedIntoAStyledRowKeepsItsStyles) {
                 kStyledRow5 + "</sheetData>"));
 }
 
+// Markup that the fixture's sheet gets before its end: a dimension that is not the sheet's own
+// stays as it is; the sheet's own grows wherever it stands.
+struct OtherDimension {
+  const char* name;
+  std::string markup;
+  std::string after;  // what it is after the series
+  friend void PrintTo(const OtherDimension& c, std::ostream* os) { *os << c.name; }
+};
+
+class OtherDimensionTest : public ::testing::TestWithParam<OtherDimension> {};
+
+TEST_P(OtherDimensionTest, SeriesWritesAWorkbookThatReadsBack) {
+  testing::TempFolder folder;
+  const std::string before = ReadBytes(kWorkbook);
+  std::string sheet = Part(before, kSheet);
+  sheet.insert(sheet.rfind("</worksheet>"), GetParam().markup);
+  const std::string path = folder.File("design.xlsx");
+  testing::WriteBytes(path, datafile::RepackZip(before, kSheet, sheet).value());
+  const auto run = RunCommand({"series", "--definition", kSigma0, path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto shown = RunCommand({"show", path});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_THAT(shown.out, HasSubstr("EREDMENY\n"));
+  EXPECT_THAT(shown.out, HasSubstr("   2   13  250  42  0."));
+  const std::string after = Part(ReadBytes(path), kSheet);
+  EXPECT_THAT(after, HasSubstr("</sheetData>"));
+  EXPECT_THAT(after, HasSubstr(GetParam().after + "</worksheet>"));
+}
+
+const std::string kExtension =
+    "<extLst><ext uri=\"{00000000-0000-0000-0000-000000000001}\" xmlns:q=\"urn:example\">";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OtherDimensionTest,
+    ::testing::Values(OtherDimension{"OfAnotherNamespaceInAnExtension",
+                                     kExtension + "<q:dimension ref=\"A1:C3\"/></ext></extLst>",
+                                     kExtension + "<q:dimension ref=\"A1:C3\"/></ext></extLst>"},
+                      OtherDimension{"OfTheSheetsNamespaceInAnExtension",
+                                     kExtension + "<dimension ref=\"A1:C3\"/></ext></extLst>",
+                                     kExtension + "<dimension ref=\"A1:C3\"/></ext></extLst>"},
+                      OtherDimension{"OfAnotherNamespaceBesideTheSheetData",
+                                     "<q:dimension xmlns:q=\"urn:example\" ref=\"A1:C3\"/>",
+                                     "<q:dimension xmlns:q=\"urn:example\" ref=\"A1:C3\"/>"},
+                      OtherDimension{
+                          "RowsAndCellsOfAnotherNamespace",
+                          "<q:sheetData xmlns:q=\"urn:example\"><q:row r=\"9\"><q:c r=\"A9\">"
+                          "<q:v>1</q:v></q:c></q:row></q:sheetData>",
+                          "<q:sheetData xmlns:q=\"urn:example\"><q:row r=\"9\"><q:c r=\"A9\">"
+                          "<q:v>1</q:v></q:c></q:row></q:sheetData>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Damage to the package's directory that minizip walks over without a word.
 struct DamagedDirectory {
   const char* name;

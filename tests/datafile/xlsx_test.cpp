@@ -1,5 +1,6 @@
 // Workbooks as the program writes them: no byte depends on the user's locale, nothing is written
-// that the reader would refuse, and a rewrite makes a spreadsheet compute every formula anew.
+// that the reader would refuse, a rewrite makes a spreadsheet compute every formula anew, and the
+// plan of a sheet's rewrite only goes forward.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,13 +10,16 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "datafile/format.h"
 #include "datafile/sta.h"
+#include "datafile/xlsx_plan.h"
 #include "datafile/xlsx_recalc.h"
+#include "datafile/xlsx_workbook.h"
 #include "datafile/xlsx_zip.h"
 #include "tests/datafile/datafile_test_support.h"
 
@@ -197,6 +201,140 @@ TEST(FormulaValues, FormulaCellsLoseTheirCachedValuesOthersKeepThem) {
             "<c r=\"A1\"><f>B1*2</f></c><c r=\"B1\"><v>1.5</v></c>"
             "<c r=\"C1\" t=\"str\"><f t=\"shared\" si=\"0\"/></c><c r=\"D1\"><f>1</f></c>"
             "</row></sheetData></worksheet>");
+}
+
+// One step of a sheet's rewrite: copy up to, skip up to, or insert.
+struct PlanStep {
+  enum class Kind { Copy, Skip, Insert } kind;
+  std::uint32_t to = 0;
+  std::string text;
+};
+
+PlanStep CopyTo(std::uint32_t to) { return {PlanStep::Kind::Copy, to, {}}; }
+PlanStep SkipTo(std::uint32_t to) { return {PlanStep::Kind::Skip, to, {}}; }
+PlanStep Insert(std::string text) { return {PlanStep::Kind::Insert, 0, std::move(text)}; }
+
+struct PlanCase {
+  const char* name;
+  std::vector<PlanStep> steps;
+  std::optional<std::string> made;  // nothing when the plan is refused
+  std::uint32_t length = 10;        // of the markup, as the plan is told
+  friend void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MarkupPlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(MarkupPlanTest, MakesWhatItsStepsSayOrRefusesAPlanThatDoesNotGoForward) {
+  // The markup comes in pieces of three bytes, as a part comes inflated.
+  const std::string markup = "0123456789";
+  std::size_t given = 0;
+  const auto next = [&]() -> datafile::Outcome<std::string_view> {
+    const std::string_view piece = std::string_view(markup).substr(given, 3);
+    given += piece.size();
+    return piece;
+  };
+  std::string made;
+  const datafile::ByteSink sink = [&made](std::string_view piece) {
+    made += piece;
+    return datafile::MaybeFailure();
+  };
+  datafile::MarkupPlan plan(next, GetParam().length, sink);
+  for (const PlanStep& step : GetParam().steps) {
+    switch (step.kind) {
+      case PlanStep::Kind::Copy:
+        plan.CopyTo(step.to);
+        break;
+      case PlanStep::Kind::Skip:
+        plan.SkipTo(step.to);
+        break;
+      case PlanStep::Kind::Insert:
+        plan.Insert(step.text);
+        break;
+    }
+  }
+  auto length = plan.Finish();
+  if (!GetParam().made) {
+    ASSERT_FALSE(length.ok());
+    EXPECT_EQ(length.failure().kind, StaFailure::NotDataFile);
+    return;
+  }
+  ASSERT_TRUE(length.ok()) << length.failure().message;
+  EXPECT_EQ(made, *GetParam().made);
+  EXPECT_EQ(length.value(), made.size());
+  EXPECT_EQ(given, markup.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MarkupPlanTest,
+    ::testing::Values(
+        PlanCase{"NoStepsCopiesTheWhole", {}, "0123456789"},
+        PlanCase{"CopiesInsertsAndLeavesOut",
+                 {CopyTo(2), Insert("ab"), SkipTo(4), CopyTo(5), Insert("c"), Insert("d")},
+                 "01ab4cd56789"},
+        PlanCase{"LeavesOutAcrossPieces", {CopyTo(1), SkipTo(8), Insert("x")}, "0x89"},
+        PlanCase{"InsertsAtTheEnd", {CopyTo(10), Insert("</x>")}, "0123456789</x>"},
+        PlanCase{
+            "ACopyInPlaceIsNoStep", {CopyTo(4), CopyTo(4), SkipTo(4), Insert("-")}, "0123-456789"},
+        PlanCase{"ACopyThatGoesBack", {CopyTo(6), Insert("x"), CopyTo(3)}, std::nullopt},
+        PlanCase{"ASkipThatGoesBack", {SkipTo(6), SkipTo(5), Insert("x")}, std::nullopt},
+        PlanCase{"ACopyPastTheEnd", {CopyTo(11)}, std::nullopt},
+        PlanCase{"MarkupShorterThanItsLength", {}, std::nullopt, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The text in pieces of `size` bytes, then an empty one.
+datafile::MarkupPlan::NextPiece InPieces(const std::string& text, std::size_t size) {
+  return [&text, size, at = std::size_t{0}]() mutable -> datafile::Outcome<std::string_view> {
+    const std::string_view piece = std::string_view(text).substr(at, size);
+    at += piece.size();
+    return piece;
+  };
+}
+
+// A sheet's XML with a result column and its one case added as a series adds them, without a
+// package around it.
+std::string WithResultColumn(const std::string& xml) {
+  auto sheet = datafile::ParseSheet(InPieces(xml, 7), {});
+  EXPECT_TRUE(sheet.ok()) << sheet.failure().message;
+  if (!sheet.ok()) return {};
+  datafile::Table table({"X1", "EREDMENY"}, 1, {2.5, 0.5});
+  datafile::Origin origin(nullptr, 1, 1);
+  origin.AddVars(1, 1);
+  origin.NoteName(2);
+  origin.NoteCell(2, 1);
+  std::string made;
+  auto length = datafile::EditSheet(sheet.value(), InPieces(xml, 5), table, origin, true,
+                                    [&made](std::string_view piece) {
+                                      made += piece;
+                                      return datafile::MaybeFailure();
+                                    });
+  EXPECT_TRUE(length.ok()) << length.failure().message;
+  return made;
+}
+
+const std::string kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+const std::string kData =
+    "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>X1</t></is></c></row>"
+    "<row r=\"2\"><c r=\"A2\"><v>2.5</v></c></row></sheetData>";
+const std::string kEditedData =
+    "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>X1</t></is></c>"
+    "<c r=\"B1\" t=\"inlineStr\"><is><t>EREDMENY</t></is></c></row>"
+    "<row r=\"2\"><c r=\"A2\"><v>2.5</v></c><c r=\"B2\"><v>0.5</v></c></row></sheetData>";
+
+TEST(SheetEdit, TheSheetsOwnDimensionGrowsWhereverItStands) {
+  EXPECT_EQ(WithResultColumn("<worksheet " + kMain + "><dimension ref=\"A1:A2\"/>" + kData +
+                             "</worksheet>"),
+            "<worksheet " + kMain + "><dimension ref=\"A1:B2\"/>" + kEditedData + "</worksheet>");
+  EXPECT_EQ(WithResultColumn("<worksheet " + kMain + ">" + kData +
+                             "<dimension ref=\"A1:A2\"/></worksheet>"),
+            "<worksheet " + kMain + ">" + kEditedData + "<dimension ref=\"A1:B2\"/></worksheet>");
+}
+
+TEST(SheetEdit, MarkupOfAnotherNamespaceOrPlaceIsCopiedAsItStands) {
+  const std::string other =
+      "<q:dimension xmlns:q=\"urn:q\" ref=\"A1\"/>"
+      "<extLst><ext><dimension ref=\"A1\"/><sheetData><row r=\"7\"/></sheetData></ext></extLst>";
+  EXPECT_EQ(WithResultColumn("<worksheet " + kMain + ">" + kData + other + "</worksheet>"),
+            "<worksheet " + kMain + ">" + kEditedData + other + "</worksheet>");
 }
 
 }  // namespace
