@@ -7,6 +7,7 @@ MERESSZIM_PROGRAM_PACKAGES=(
   libchm-dev libchm-bin fp-utils
   libreadstat-dev libminizip-dev libexpat1-dev
   librsvg2-bin
+  libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libssl-dev
 )
 # What the tests, the benchmarks, the fuzzers and the packaging add.
 MERESSZIM_TEST_PACKAGES=(

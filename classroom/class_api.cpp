@@ -1,0 +1,272 @@
+#include "classroom/class_api.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "classroom/csv_field.h"
+#include "classroom/messages.h"
+#include "model/definition.h"
+#include "model/simulation.h"
+#include "text/exact_number.h"
+
+namespace meresszim {
+namespace {
+
+using nlohmann::json;
+
+ApiAnswer Refuse(int status, const char* message) {
+  return {status, "application/json", json{{"error", message}}.dump()};
+}
+
+ApiAnswer Json(const json& body) { return {200, "application/json", body.dump()}; }
+
+std::string FactorName(std::size_t i) { return "x" + std::to_string(i + 1); }
+
+constexpr std::size_t kMaxRequestId = 100;
+constexpr std::size_t kMaxCodeLength = 64;
+
+// A request's factor values, checked as the factor grid checks a typed value; nothing and the
+// answer to give when they are refused.
+std::optional<ApiAnswer> ReadValues(const json& values, const ModelState& state,
+                                    std::vector<double>& out) {
+  if (!values.is_array()) return Refuse(400, class_text::kMalformed);
+  if (values.size() != state.FactorValue.size()) return Refuse(400, class_text::kWrongCount);
+  out.clear();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!values[i].is_number()) return Refuse(400, class_text::kNotNumber);
+    const double value = values[i].get<double>();
+    if (!std::isfinite(value) || value < state.FactorMin[i] || value > state.FactorMax[i]) {
+      return Refuse(400, class_text::kOutOfRange);
+    }
+    out.push_back(value);
+  }
+  return std::nullopt;
+}
+
+std::optional<ApiAnswer> ReadRequestId(const json& body, std::string& out) {
+  const auto found = body.find("request_id");
+  if (found == body.end() || !found->is_string()) return Refuse(400, class_text::kBadRequestId);
+  out = found->get<std::string>();
+  if (out.empty() || out.size() > kMaxRequestId) return Refuse(400, class_text::kBadRequestId);
+  return std::nullopt;
+}
+
+// The body of a measure or a series request as a job, or the answer that refuses it.
+std::optional<ApiAnswer> ReadJob(const std::string& text, const ClassStudent& student, bool series,
+                                 LogJob& job) {
+  const json body = json::parse(text, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) return Refuse(400, class_text::kMalformed);
+  if (auto refused = ReadRequestId(body, job.requestId)) return refused;
+  const auto found = body.find(series ? "cases" : "values");
+  if (found == body.end()) return Refuse(400, class_text::kMalformed);
+  if (!series) {
+    job.cases.emplace_back();
+    return ReadValues(*found, student.state, job.cases.back());
+  }
+  if (!found->is_array()) return Refuse(400, class_text::kMalformed);
+  if (found->empty()) return Refuse(400, class_text::kEmptySeries);
+  if (found->size() > kMaxSeriesCases) return Refuse(413, class_text::kTooLarge);
+  job.cases.resize(found->size());
+  for (std::size_t i = 0; i < found->size(); ++i) {
+    if (auto refused = ReadValues((*found)[i], student.state, job.cases[i])) return refused;
+  }
+  return std::nullopt;
+}
+
+// The results of every case with the student's variant; nothing when one cannot be computed.
+bool Simulate(const ClassStudent& student, LogJob& job) {
+  thread_local ClockSeededRandom random;
+  ModelState state = student.state;
+  job.results.reserve(job.cases.size());
+  for (const std::vector<double>& values : job.cases) {
+    state.FactorValue = values;
+    const Result<double> result = SimulateMeasurement(state, random);
+    if (!result) return false;
+    job.results.push_back(result.value());
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<ClassRoom> LoadClassRoom(ClassStore& store) {
+  auto info = store.Info();
+  if (!info) return Error{info.error()};
+  auto students = store.Students();
+  if (!students) return Error{students.error()};
+  ClassRoom room{std::move(info).value(), {}};
+  for (StudentRecord& record : students.value()) {
+    const auto definition = ParseDefinition(record.definition);
+    auto state = definition ? LoadModelState(definition.value(), '.')
+                            : Result<ModelState>(Error{definition.error()});
+    if (!state) return Error{record.name + " kísérletleírása hibás: " + state.error()};
+    room.students.push_back({std::move(record), std::move(state).value()});
+  }
+  return room;
+}
+
+bool FailedCodeGuard::Refused(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  const auto found = counts_.find(address);
+  if (found == counts_.end()) return false;
+  if (clock_() - found->second.since >= std::chrono::minutes(1)) {
+    counts_.erase(found);
+    return false;
+  }
+  return found->second.failures >= kMaxFailures;
+}
+
+void FailedCodeGuard::Failed(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  auto [count, added] = counts_.try_emplace(address, Count{clock_(), 0});
+  ++count->second.failures;
+}
+
+ClassApi::ClassApi(const ClassRoom& room, MeasureWriter& writer, ClassStore& reader)
+    : room_(room), writer_(writer), reader_(reader) {}
+
+std::optional<ClassApi::Caller> ClassApi::Identify(const std::string& authorization) const {
+  constexpr std::string_view kBearer = "Bearer ";
+  if (authorization.rfind(kBearer, 0) != 0) return std::nullopt;
+  const std::string_view code = std::string_view(authorization).substr(kBearer.size());
+  if (code.empty() || code.size() > kMaxCodeLength) return std::nullopt;
+  const CodeHash hash = HashOfCode(code);
+  // Every hash is compared, whichever matches, so that the time taken tells nothing.
+  Caller caller;
+  bool known = SameHash(hash, room_.info.instructorHash);
+  caller.instructor = known;
+  for (const ClassStudent& student : room_.students) {
+    if (SameHash(hash, student.record.codeHash)) {
+      caller.student = &student;
+      known = true;
+    }
+  }
+  if (!known) return std::nullopt;
+  return caller;
+}
+
+ApiAnswer ClassApi::Handle(const ApiRequest& request) {
+  struct Route {
+    const char* path;
+    const char* method;
+  };
+  static constexpr Route kRoutes[] = {{"/api/experiment", "GET"},
+                                      {"/api/measure", "POST"},
+                                      {"/api/series", "POST"},
+                                      {"/api/log", "GET"},
+                                      {"/api/class", "GET"}};
+  const Route* route = nullptr;
+  for (const Route& r : kRoutes) {
+    if (request.path == r.path) route = &r;
+  }
+  if (route == nullptr) return Refuse(404, class_text::kNotFound);
+  if (request.method != route->method) return Refuse(405, class_text::kWrongMethod);
+  if (guard_.Refused(request.address)) return Refuse(429, class_text::kTooManyFailed);
+  if (request.authorization.empty()) return Refuse(401, class_text::kNoCode);
+  const std::optional<Caller> caller = Identify(request.authorization);
+  if (!caller) {
+    guard_.Failed(request.address);
+    return Refuse(401, class_text::kUnknownCode);
+  }
+  const std::string path = request.path;
+  if (path == "/api/log") return Log(*caller, request.accept.find("text/csv") != std::string::npos);
+  if (path == "/api/class") {
+    return caller->instructor ? Overview() : Refuse(403, class_text::kInstructorOnly);
+  }
+  if (caller->student == nullptr) return Refuse(403, class_text::kStudentOnly);
+  if (path == "/api/experiment") return Experiment(*caller->student);
+  return Measure(*caller->student, request.body, path == "/api/series");
+}
+
+ApiAnswer ClassApi::Experiment(const ClassStudent& student) const {
+  json factors = json::array();
+  const ModelState& state = student.state;
+  for (std::size_t i = 0; i < state.FactorValue.size(); ++i) {
+    factors.push_back({{"name", FactorName(i)},
+                       {"min", state.FactorMin[i]},
+                       {"max", state.FactorMax[i]},
+                       {"start", state.FactorValue[i]}});
+  }
+  return Json({{"name", student.record.name},
+               {"factors", factors},
+               {"budget", room_.info.budget ? json(*room_.info.budget) : json(nullptr)},
+               {"used", writer_.Used(student.record.id)}});
+}
+
+ApiAnswer ClassApi::Measure(const ClassStudent& student, const std::string& body, bool series) {
+  if (body.size() > (series ? kMaxSeriesBody : kMaxMeasureBody)) {
+    return Refuse(413, class_text::kTooLarge);
+  }
+  LogJob job{student.record.id, {}, series, {}, {}};
+  if (auto refused = ReadJob(body, student, series, job)) return *refused;
+  if (!Simulate(student, job)) return Refuse(400, class_text::kNotComputable);
+  const LogOutcome outcome = writer_.Submit(std::move(job));
+  switch (outcome.kind) {
+    case LogOutcome::Kind::Logged:
+      return series ? Json({{"results", outcome.results}})
+                    : Json({{"result", outcome.results.front()}});
+    case LogOutcome::Kind::BudgetShort:
+      return Refuse(409, series ? class_text::kBudgetShort : class_text::kBudgetSpent);
+    case LogOutcome::Kind::RequestIdTaken:
+      return Refuse(400, class_text::kRequestIdTaken);
+    case LogOutcome::Kind::Busy:
+      return Refuse(429, class_text::kTooMany);
+    case LogOutcome::Kind::LogFailed:
+      break;
+  }
+  return Refuse(503, class_text::kSaveFailed);
+}
+
+const std::string& ClassApi::NameOf(std::int64_t student) const {
+  static const std::string kNobody;
+  for (const ClassStudent& s : room_.students) {
+    if (s.record.id == student) return s.record.name;
+  }
+  return kNobody;
+}
+
+ApiAnswer ClassApi::Log(const Caller& caller, bool csv) {
+  Result<std::vector<LoggedMeasurement>> rows = Error{};
+  {
+    std::lock_guard lock(readerMutex_);
+    rows = reader_.Log(caller.instructor ? std::nullopt
+                                         : std::optional<std::int64_t>(caller.student->record.id));
+  }
+  if (!rows) return Refuse(503, class_text::kLogUnreadable);
+  const bool names = caller.instructor;
+  if (!csv) {
+    json list = json::array();
+    for (const LoggedMeasurement& m : rows.value()) {
+      json row = {{"request_id", m.requestId},
+                  {"time", m.time},
+                  {"values", m.values},
+                  {"result", m.result}};
+      if (names) row["name"] = NameOf(m.student);
+      list.push_back(std::move(row));
+    }
+    return Json({{"measurements", list}});
+  }
+  // The result file's variables, X1..Xn and EREDMENY, with the time and the request beside them.
+  std::string text = names ? "nev,ido,request_id" : "ido,request_id";
+  const std::size_t factors = room_.students.front().state.FactorValue.size();
+  for (std::size_t i = 0; i < factors; ++i) text += ",X" + std::to_string(i + 1);
+  text += ",EREDMENY\n";
+  for (const LoggedMeasurement& m : rows.value()) {
+    if (names) text += CsvField(NameOf(m.student), ',') + ',';
+    text += m.time + ',' + CsvField(m.requestId, ',');
+    for (double v : m.values) text += ',' + ShortestText(v);
+    text += ',' + ShortestText(m.result) + '\n';
+  }
+  return {200, "text/csv; charset=utf-8", text};
+}
+
+ApiAnswer ClassApi::Overview() const {
+  json students = json::array();
+  for (const ClassStudent& s : room_.students) {
+    students.push_back({{"name", s.record.name}, {"used", writer_.Used(s.record.id)}});
+  }
+  return Json({{"budget", room_.info.budget ? json(*room_.info.budget) : json(nullptr)},
+               {"students", students}});
+}
+
+}  // namespace meresszim

@@ -1,0 +1,92 @@
+#include "classroom/class_folder.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "classroom/csv_field.h"
+#include "classroom/roster.h"
+#include "classroom/sqlite_store.h"
+#include "model/definition_writing.h"
+#include "model/variant.h"
+
+namespace meresszim {
+namespace {
+
+struct Handout {
+  std::vector<StudentRecord> students;
+  std::string table;  // kiosztas.csv
+};
+
+Result<Handout> DrawStudents(const NewClass& request, const std::vector<std::string>& names) {
+  Handout handout;
+  // The byte-order mark tells spreadsheets that the accented names are UTF-8.
+  handout.table = std::string("\xEF\xBB\xBF") + "nev" + request.dialect.separator + "kod\n";
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::uint64_t seed = request.seed + k;
+    auto variant = DrawVariant(request.base, seed);
+    if (!variant) return Error{variant.error()};
+    auto code = NewAccessCode();
+    if (!code) return Error{code.error()};
+    const std::string heading = request.baseName + " változata, mag: " + std::to_string(seed);
+    handout.students.push_back({static_cast<std::int64_t>(k + 1), names[k],
+                                HashOfCode(code.value()), seed,
+                                DefinitionText(variant.value().state, heading)});
+    handout.table += CsvField(names[k], request.dialect.separator) + request.dialect.separator +
+                     code.value() + "\n";
+  }
+  return handout;
+}
+
+// Written whole; the folder, readable by its owner only, hides it until it is made private too.
+std::optional<std::string> WriteOwnerFile(const std::string& path, const std::string& text) {
+  if (StaWriteWholeFile(path.c_str(), text) != 0 || chmod(path.c_str(), 0600) != 0) {
+    return path + ": " + (StaLastError().empty() ? "nem írható." : StaLastError());
+  }
+  return std::nullopt;
+}
+
+std::optional<ClassFailure> FillFolder(const NewClass& request, const Handout& handout) {
+  auto instructorCode = NewAccessCode();
+  if (!instructorCode) return ClassFailure{instructorCode.error()};
+  const ClassInfo info{request.baseDefinition, request.budget, HashOfCode(instructorCode.value())};
+  const std::string database = ClassFile(request.folder, kClassDatabaseName);
+  if (auto error = CreateSqliteClass(database, info, handout.students)) {
+    return ClassFailure{error->message};
+  }
+  if (chmod(database.c_str(), 0600) != 0) return ClassFailure{database + ": nem írható."};
+  if (auto error = WriteOwnerFile(ClassFile(request.folder, kHandoutName), handout.table)) {
+    return ClassFailure{*error};
+  }
+  if (auto error = WriteOwnerFile(ClassFile(request.folder, kInstructorCodeName),
+                                  instructorCode.value() + "\n")) {
+    return ClassFailure{*error};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string ClassFile(const std::string& folder, const char* name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+std::optional<ClassFailure> CreateClass(const NewClass& request) {
+  std::error_code ignored;
+  if (std::filesystem::symlink_status(request.folder, ignored).type() !=
+      std::filesystem::file_type::not_found) {
+    return ClassFailure{"A mappa már létezik: " + request.folder, true};
+  }
+  const auto names = ReadRoster(request.rosterPath);
+  if (!names) return ClassFailure{names.error(), true};
+  const auto handout = DrawStudents(request, names.value());
+  if (!handout) return ClassFailure{handout.error(), true};
+  if (mkdir(request.folder.c_str(), 0700) != 0) {
+    return ClassFailure{"A mappa nem hozható létre: " + request.folder};
+  }
+  auto failure = FillFolder(request, handout.value());
+  if (failure) std::filesystem::remove_all(request.folder, ignored);
+  return failure;
+}
+
+}  // namespace meresszim

@@ -1,0 +1,41 @@
+#pragma once
+// A class is a folder: the class database, the handout table of the students' codes and the
+// instructor's code. Only the owner may read it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "datafile/sta.h"
+#include "model/model_state.h"
+
+namespace meresszim {
+
+inline constexpr const char* kClassDatabaseName = "osztaly.sqlite";
+inline constexpr const char* kHandoutName = "kiosztas.csv";
+inline constexpr const char* kInstructorCodeName = "tanar-kod.txt";
+inline constexpr const char* kServeLockName = "osztaly.lock";
+
+std::string ClassFile(const std::string& folder, const char* name);
+
+struct NewClass {
+  std::string folder;  // must not exist yet
+  std::string rosterPath;
+  std::string baseName;        // how the variants' first line names the base experiment
+  std::string baseDefinition;  // its definition text
+  ModelState base;
+  std::optional<std::int64_t> budget;
+  std::uint64_t seed = 0;  // the first student's variant; the k-th's is seed + k - 1
+  StaCsvDialect dialect;   // of the handout table
+};
+
+struct ClassFailure {
+  std::string message;
+  bool badInput = false;  // the request cannot be used, as opposed to work that failed
+};
+
+// Makes the class folder: every student's variant and code, the database, kiosztas.csv
+// ("nev,kod") and tanar-kod.txt. On failure nothing of it is left.
+std::optional<ClassFailure> CreateClass(const NewClass& request);
+
+}  // namespace meresszim

@@ -1,0 +1,68 @@
+#pragma once
+// Where a class keeps its students and its log: one small interface, so that a department-wide
+// service could put a database server in the embedded file's place (docs/class-storage.md).
+// One store object serves one thread at a time; the server gives its writer thread one and its
+// readers another.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "classroom/access_code.h"
+#include "model/result.h"
+
+namespace meresszim {
+
+// What the class is: its base experiment and the rules of its measurements.
+struct ClassInfo {
+  std::string baseDefinition;          // the definition text the variants were drawn from
+  std::optional<std::int64_t> budget;  // measurements a student may make; none: no limit
+  CodeHash instructorHash{};
+};
+
+struct StudentRecord {
+  std::int64_t id = 0;
+  std::string name;
+  CodeHash codeHash{};
+  std::uint64_t seed = 0;  // the seed of the student's variant
+  std::string definition;  // the variant's definition text
+};
+
+// One logged measurement; a series logs one per case, numbered from 0 by `position`.
+struct LoggedMeasurement {
+  std::int64_t student = 0;
+  std::string requestId;
+  bool series = false;
+  std::int32_t position = 0;
+  std::vector<double> values;
+  double result = 0.0;
+  std::string time;  // UTC, "2026-12-17T19:41:23Z"
+};
+
+class ClassStore {
+ public:
+  virtual ~ClassStore() = default;
+
+  virtual Result<ClassInfo> Info() = 0;
+  virtual Result<std::vector<StudentRecord>> Students() = 0;
+  // How many measurements each student has logged, by student id.
+  virtual Result<std::map<std::int64_t, std::int64_t>> UsedCounts() = 0;
+
+  // The measurements logged under a student's request id, by position; none when it is new.
+  virtual Result<std::vector<LoggedMeasurement>> Logged(std::int64_t student,
+                                                        const std::string& requestId) = 0;
+  // The whole log in the order of logging, or one student's.
+  virtual Result<std::vector<LoggedMeasurement>> Log(std::optional<std::int64_t> student) = 0;
+
+  // A transaction of appends: nothing of it is kept unless Commit succeeds, and a Commit that
+  // returned is on disk (unless the store was opened not to wait for the disk).
+  virtual std::optional<Error> Begin() = 0;
+  virtual std::optional<Error> Append(const LoggedMeasurement& measurement) = 0;
+  virtual std::optional<Error> Commit() = 0;
+  virtual void Rollback() = 0;
+};
+
+}  // namespace meresszim
