@@ -20,6 +20,7 @@ constexpr std::array kCommands = {
             RunSurfaceCommand},
     Command{"variant", "variant KI.def [--definition FÁJL] [--seed N] [--count K]",
             RunVariantCommand},
+    Command{"class", "class new|serve|definition MAPPA ... (class --help)", RunClassCommand},
 };
 
 void PrintHelp(std::ostream& out) {
