@@ -20,7 +20,11 @@ ApiAnswer Refuse(int status, const char* message) {
 
 ApiAnswer Json(const json& body) { return {200, "application/json", body.dump()}; }
 
-std::string FactorName(std::size_t i) { return "x" + std::to_string(i + 1); }
+// Appended rather than added to, which GCC 12 would warn about wrongly.
+std::string FactorName(std::size_t i) {
+  std::string name = "x";
+  return name.append(std::to_string(i + 1));
+}
 
 constexpr std::size_t kMaxRequestId = 100;
 constexpr std::size_t kMaxCodeLength = 64;
@@ -249,7 +253,7 @@ ApiAnswer ClassApi::Log(const Caller& caller, bool csv) {
   // The result file's variables, X1..Xn and EREDMENY, with the time and the request beside them.
   std::string text = names ? "nev,ido,request_id" : "ido,request_id";
   const std::size_t factors = room_.students.front().state.FactorValue.size();
-  for (std::size_t i = 0; i < factors; ++i) text += ",X" + std::to_string(i + 1);
+  for (std::size_t i = 0; i < factors; ++i) text.append(",X").append(std::to_string(i + 1));
   text += ",EREDMENY\n";
   for (const LoggedMeasurement& m : rows.value()) {
     if (names) text += CsvField(NameOf(m.student), ',') + ',';
