@@ -63,7 +63,6 @@ class RoundTripTest : public ::testing::TestWithParam<std::tuple<RoundTrip, Form
 TEST_P(RoundTripTest, ToAnotherFormatAndBackKeepsEverythingOrRefuses) {
   const auto& [table, formats] = GetParam();
   const auto& [from, to] = formats;
-  if (Refuses(table, from)) GTEST_SKIP() << "." << from << " cannot hold the table";
   testing::TempFolder folder;
   const Contents& original = table.contents;
   testing::WriteContents(folder.File("a." + from), original);
@@ -84,42 +83,55 @@ TEST_P(RoundTripTest, ToAnotherFormatAndBackKeepsEverythingOrRefuses) {
   EXPECT_EQ(back, original) << testing::Describe(back);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RoundTripTest,
-    ::testing::Combine(
-        ::testing::Values(
-            RoundTrip{"ResultFile",
-                      {{"X1", "X2", "X3", "EREDMENY"},
-                       {{120, 350, 50, 765.4834}, {13, 250, 42, 317.18}}}},
-            RoundTrip{"BlanksAnywhere", {{"A", "B"}, {{kBlank, 1}, {2, kBlank}, {kBlank, kBlank}}}},
-            RoundTrip{"ExactDigits",
-                      {{"V"},
-                       {{0.1 + 0.2},
-                        {-0.0},
-                        {5e-324},
-                        {0x1.fffffffffffffp+1022},
-                        {-1.797693134862315e308},
-                        {123456789012345678.0},
-                        {1e-7}}}},
-            // The largest reals: .sav marks a blank cell with the lowest, .dta its blanks with
-            // all reals from 2^1023 up.
-            RoundTrip{"Extremes",
-                      {{"V"}, {{std::numeric_limits<double>::max()}, {-1.7976931348623157e308}}},
-                      ".sav .dta "},
-            // The largest alone: a .sav file would read it back as a blank too.
-            RoundTrip{"Largest", {{"V"}, {{std::numeric_limits<double>::max()}}}, ".sav .dta "},
-            RoundTrip{"NamesThatNeedQuotes",
-                      {{"a,b", "c;d", "e\"f", " g "}, {{1, 2, 3, 4}}},
-                      ".sav .dta "},
-            RoundTrip{"AccentedNames", {{"hőfok", "nyomás"}, {{1, 2}}}},
-            RoundTrip{"NoCases", {{"A", "B"}, {}}},
-            RoundTrip{"NoVariables", {{}, {{}, {}, {}}}, ".sav .dta "},
-            RoundTrip{"OneVariableBlankCases", {{"Y"}, {{kBlank}, {1.5}, {kBlank}}}}),
-        ::testing::ValuesIn(FormatPairs())),
-    [](const auto& info) {
-      const FormatPair& formats = std::get<1>(info.param);
-      return std::string(std::get<0>(info.param).name) + "_" + formats.first + "_" + formats.second;
-    });
+std::vector<RoundTrip> Tables() {
+  return {
+      RoundTrip{
+          "ResultFile",
+          {{"X1", "X2", "X3", "EREDMENY"}, {{120, 350, 50, 765.4834}, {13, 250, 42, 317.18}}}},
+      RoundTrip{"BlanksAnywhere", {{"A", "B"}, {{kBlank, 1}, {2, kBlank}, {kBlank, kBlank}}}},
+      RoundTrip{"ExactDigits",
+                {{"V"},
+                 {{0.1 + 0.2},
+                  {-0.0},
+                  {5e-324},
+                  {0x1.fffffffffffffp+1022},
+                  {-1.797693134862315e308},
+                  {123456789012345678.0},
+                  {1e-7}}}},
+      // The largest reals: .sav marks a blank cell with the lowest, .dta its blanks with
+      // all reals from 2^1023 up.
+      RoundTrip{"Extremes",
+                {{"V"}, {{std::numeric_limits<double>::max()}, {-1.7976931348623157e308}}},
+                ".sav .dta "},
+      // The largest alone: a .sav file would read it back as a blank too.
+      RoundTrip{"Largest", {{"V"}, {{std::numeric_limits<double>::max()}}}, ".sav .dta "},
+      RoundTrip{
+          "NamesThatNeedQuotes", {{"a,b", "c;d", "e\"f", " g "}, {{1, 2, 3, 4}}}, ".sav .dta "},
+      RoundTrip{"AccentedNames", {{"hőfok", "nyomás"}, {{1, 2}}}},
+      RoundTrip{"NoCases", {{"A", "B"}, {}}},
+      RoundTrip{"NoVariables", {{}, {{}, {}, {}}}, ".sav .dta "},
+      RoundTrip{"OneVariableBlankCases", {{"Y"}, {{kBlank}, {1.5}, {kBlank}}}},
+  };
+}
+
+// Every table with every ordered pair of formats that starts from one that can hold it: from a
+// format that cannot, there is no file to copy.
+std::vector<std::tuple<RoundTrip, FormatPair>> RoundTrips() {
+  std::vector<std::tuple<RoundTrip, FormatPair>> trips;
+  for (const RoundTrip& table : Tables()) {
+    for (const FormatPair& formats : FormatPairs()) {
+      if (!Refuses(table, formats.first)) trips.emplace_back(table, formats);
+    }
+  }
+  return trips;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundTripTest, ::testing::ValuesIn(RoundTrips()),
+                         [](const auto& info) {
+                           const FormatPair& formats = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "_" + formats.first +
+                                  "_" + formats.second;
+                         });
 
 // The texts of the cells, with blanks where a cell holds none.
 std::vector<std::string> Texts(const std::string& path) {
