@@ -10,8 +10,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "teaching design of experiments. The student sets the factors of an\n"
   "experiment and receives a simulated measurement: the value of a hidden\n"
   "second-order model plus random error. Measurements can be logged into\n"
-  "data files (.sta or .csv), and a series mode writes a simulated result\n"
-  "for every run of a design file. The same works from the command line.")
+  "data files (.sta, .csv, .xlsx, .sav or .dta), and a series mode writes\n"
+  "a simulated result for every run of a design file. The same works from\n"
+  "the command line.")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MERESSZIM_MAINTAINER}")
