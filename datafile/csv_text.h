@@ -80,7 +80,7 @@ Outcome<CsvContent> ParseCsv(std::string text);
 
 // Hands the whole file for `table`, cases 1..lastCase, in the dialect of `source`, to `sink` in
 // pieces, and tells its length. A name the file's encoding cannot write fails before any byte is
-// handed on.
+// handed on; a text cell it cannot write fails too, and the pieces handed on are not a file.
 Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
                                     const CsvSource& source, std::int32_t lastCase,
                                     const FileSink& sink);

@@ -1,6 +1,7 @@
 // Writing a .csv file: a file read keeps the text of every field that did not change.
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "datafile/csv_scan.h"
@@ -92,6 +93,7 @@ class RowWriter {
                    source.ReadSeparator() != kNoSeparator) {}
 
   // Each writes its row and returns the line end that goes after it: a row read keeps its own.
+  // Nothing when a name or a text cell has a character that the file's encoding cannot write.
   std::optional<std::string_view> Header(std::string& out) {
     std::vector<std::string_view> read;
     if (source_.CopiesRows()) source_.Fields(0, read);
@@ -107,7 +109,7 @@ class RowWriter {
     return LineEndAfter(0);
   }
 
-  std::string_view Row(std::string& out, std::int32_t caseNo) {
+  std::optional<std::string_view> Row(std::string& out, std::int32_t caseNo) {
     const std::int32_t row = origin_.Row(caseNo);
     if (row == Origin::kNew) {
       Cells(out, caseNo, 1);
@@ -128,7 +130,7 @@ class RowWriter {
       } else if (source_.CopiesRows()) {
         fields_.Kept(out, read_[static_cast<std::size_t>(column)]);
       } else if (std::optional<std::string> text = origin_.Text(var, caseNo)) {
-        fields_.Text(out, *text, false);
+        if (!fields_.Text(out, *text, false)) return std::nullopt;
       } else {
         fields_.Number(out, table_.Get(var, caseNo));
       }
@@ -177,6 +179,12 @@ Outcome<std::string> InFileEncoding(std::string text, const CsvDialect& dialect)
         "kódolásában nem írható le.");
   }
   return std::move(*encoded);
+}
+
+Failure UnwritableText(std::int32_t caseNo) {
+  return BadArgument("A fájl " + std::to_string(caseNo) +
+                     ". esetének egyik szöveges cellájában olyan betű áll, amely a fájl "
+                     "Windows-1250 kódolásában nem írható le, ezért a fájl nem készült el.");
 }
 
 // The text of a file as it is made, handed on in pieces in the file's own encoding, so that the
@@ -272,7 +280,9 @@ Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
   std::string_view lineEnd = *headerEnd;
   for (std::int32_t caseNo = 1; caseNo <= lastCase; ++caseNo) {
     text += lineEnd;
-    lineEnd = rows.Row(text, caseNo);
+    const std::optional<std::string_view> rowEnd = rows.Row(text, caseNo);
+    if (!rowEnd) return UnwritableText(caseNo);
+    lineEnd = *rowEnd;
     if (text.size() >= kPieceLength) {
       if (MaybeFailure failed = out.HandOn()) return *failed;
     }
@@ -291,8 +301,9 @@ Outcome<std::string> CsvAppendedRows(const Table& table, const Origin& origin,
   std::string text;
   for (std::int32_t caseNo = first; caseNo <= last; ++caseNo) {
     if (!lineEndAfter) text += LineEnd(dialect);
-    const std::string_view lineEnd = rows.Row(text, caseNo);
-    if (lineEndAfter) text += lineEnd;
+    const std::optional<std::string_view> lineEnd = rows.Row(text, caseNo);
+    if (!lineEnd) return UnwritableText(caseNo);
+    if (lineEndAfter) text += *lineEnd;
   }
   return InFileEncoding(std::move(text), dialect);
 }
