@@ -76,8 +76,26 @@ class LoggingTest : public ::testing::TestWithParam<std::string> {
 INSTANTIATE_TEST_SUITE_P(EachFormat, LoggingTest, ::testing::ValuesIn(testing::EveryExtension()),
                          testing::ExtensionName);
 
-TEST_P(LoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
-  if (RewritesWhole()) GTEST_SKIP() << "each log replaces the whole file";
+// The extensions of the formats that log as `logging` says.
+std::vector<std::string> ExtensionsLogging(StaLogging logging) {
+  std::vector<std::string> extensions;
+  for (const StaFileFormat& format : StaFileFormats()) {
+    if (format.logging == logging) extensions.emplace_back(format.extension);
+  }
+  return extensions;
+}
+
+class InPlaceLoggingTest : public LoggingTest {};
+class WholeFileLoggingTest : public LoggingTest {};
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, InPlaceLoggingTest,
+                         ::testing::ValuesIn(ExtensionsLogging(StaLogging::InPlace)),
+                         testing::ExtensionName);
+INSTANTIATE_TEST_SUITE_P(EachFormat, WholeFileLoggingTest,
+                         ::testing::ValuesIn(ExtensionsLogging(StaLogging::WholeFile)),
+                         testing::ExtensionName);
+
+TEST_P(InPlaceLoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
   const std::vector<double> probe = {1.25, 2.5, 3.75, 5};
   std::vector<ScriptedIo::Counts> counts;
   for (std::int32_t size : {100, 100000}) {
@@ -105,8 +123,7 @@ TEST_P(LoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
   EXPECT_LT(counts[1].bytesWritten, 200u);
 }
 
-TEST_P(LoggingTest, WholeFileLogReplacesTheFileAtomically) {
-  if (!RewritesWhole()) GTEST_SKIP() << "logs are appended in place";
+TEST_P(WholeFileLoggingTest, WholeFileLogReplacesTheFileAtomically) {
   const StaHandle file = ResultFileWith(Path(), 2);
   ScriptedIo io;
   {
