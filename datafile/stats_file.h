@@ -41,6 +41,7 @@ struct StatsLabelSet {
 struct StatsVariable {
   bool isText = false;
   std::size_t width = 0;  // of a string variable, in bytes
+  bool strL = false;      // a .dta long string, whose texts stand apart from the cases
   std::string label;
   std::string format;
   std::string labelSet;  // the name of its value labels; empty when it has none

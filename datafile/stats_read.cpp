@@ -148,6 +148,8 @@ class Reader {
     StatsVariable kept;
     kept.isText = readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING;
     kept.width = readstat_variable_get_storage_width(variable);
+    // A long string comes as a string variable of no width: a str variable holds one byte or more.
+    kept.strL = reader.source_->kind == StatsKind::Dta && kept.isText && kept.width == 0;
     kept.label = reader.Text(readstat_variable_get_label(variable));
     kept.format = reader.Text(readstat_variable_get_format(variable));
     kept.labelSet = reader.Text(labelSet);

@@ -43,6 +43,7 @@ struct Column {
   const StatsVariable* kept = nullptr;  // of the file as read; null for a new variable
   std::int32_t read = Origin::kNew;     // its column as read
   bool isText = false;
+  bool strL = false;  // a .dta long string
   std::size_t width = 0;
   std::string format;  // the display format; empty for the writer's own
   readstat_variable_t* variable = nullptr;
@@ -85,13 +86,14 @@ std::vector<Column> PlanColumns(StatsKind kind, const Table& table, const Origin
     if (source != nullptr && column.read != Origin::kNew) {
       column.kept = &source->variables[static_cast<std::size_t>(column.read)];
       column.isText = column.kept->isText;
+      column.strL = column.kept->strL;
       column.format = column.kept->format;
       if (column.isText) column.width = DeclaredWidth(kind, *column.kept);
     }
     for (std::int32_t caseNo = 1; caseNo <= table.cases() && !column.isText; ++caseNo) {
       column.isText = origin.Text(var, caseNo).has_value();
     }
-    if (!column.isText) continue;
+    if (!column.isText || column.strL) continue;
     std::size_t needed = 1;
     for (std::int32_t caseNo = 1; caseNo <= table.cases(); ++caseNo) {
       const std::string text = CellText(table, origin, var, caseNo);
@@ -122,6 +124,7 @@ class StatsWriter {
     if (source_ != nullptr) KeepFileInfo(source_->info);
     std::vector<Column> columns = PlanColumns(kind_, table_, origin_, source_, codePage_);
     for (std::int32_t var = 1; var <= table_.vars(); ++var) AddVariable(var, columns[var - 1]);
+    AddLongTexts(columns);
     readstat_error_t error =
         kind_ == StatsKind::Sav
             ? readstat_begin_writing_sav(writer_.get(), &bytes_, table_.cases())
@@ -173,7 +176,9 @@ class StatsWriter {
   }
 
   void AddVariable(std::int32_t var, Column& column) {
-    const readstat_type_t type = column.isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE;
+    const readstat_type_t type = column.strL     ? READSTAT_TYPE_STRING_REF
+                                 : column.isText ? READSTAT_TYPE_STRING
+                                                 : READSTAT_TYPE_DOUBLE;
     column.variable =
         readstat_add_variable(writer_.get(), names_[var - 1].c_str(), type, column.width);
     if (column.kept == nullptr) {
@@ -212,6 +217,23 @@ class StatsWriter {
     }
   }
 
+  // The texts of the long string variables, which the writer lays out before the first case: each
+  // text once per variable, as Stata keeps a repeated one, in the order of the cells that first
+  // hold them; a blank cell too holds a text, the empty one, since the writer has no missing
+  // long string. A text the file's code page cannot hold is refused at its cell.
+  void AddLongTexts(const std::vector<Column>& columns) {
+    for (std::int32_t var = 1; var <= table_.vars(); ++var) {
+      if (!columns[var - 1].strL) continue;
+      for (std::int32_t caseNo = 1; caseNo <= table_.cases(); ++caseNo) {
+        const std::optional<std::string> text =
+            FileText(codePage_, CellText(table_, origin_, var, caseNo));
+        if (!text || longTexts_.contains({var, *text})) continue;
+        longTexts_.emplace(std::pair(var, *text),
+                           readstat_add_string_ref(writer_.get(), text->c_str()));
+      }
+    }
+  }
+
   // The writer's copy of the value labels named `name`, made at its first use.
   readstat_label_set_t* LabelSet(const std::string& name) {
     if (name.empty()) return nullptr;
@@ -246,6 +268,9 @@ class StatsWriter {
       const std::optional<std::string> text =
           FileText(codePage_, CellText(table_, origin_, var, caseNo));
       if (!text) return READSTAT_ERROR_CONVERT_BAD_STRING;
+      if (column.strL) {
+        return readstat_insert_string_ref(writer, column.variable, longTexts_.at({var, *text}));
+      }
       if (text->empty()) return readstat_insert_missing_value(writer, column.variable);
       return readstat_insert_string_value(writer, column.variable, text->c_str());
     }
@@ -320,6 +345,7 @@ class StatsWriter {
   std::vector<std::string> names_;  // as the file holds them
   WriterHandle writer_;
   std::map<std::string, readstat_label_set_t*> labelSets_;
+  std::map<std::pair<std::int32_t, std::string>, readstat_string_ref_t*> longTexts_;  // by variable
   std::string bytes_;
 };
 

@@ -449,6 +449,35 @@ TEST(StatsSavProduct, ARewrittenFileNamesThisProgram) {
   EXPECT_EQ(testing::ReadBytes(path).substr(kSavProductAt, kSavProductSize), expected);
 }
 
+// A .dta file's long strings (strL), as pandas and R's haven write them: a text longer than a str
+// variable can hold, one that two cases share and an empty one. A rewrite writes them back as
+// strL.
+TEST(StatsLongText, IsReadAndWrittenBackAsLongText) {
+  TempFolder folder;
+  const std::string path = folder.CopyOf(kFixtures + "long_text.dta");
+  const std::string text = [] {
+    std::string repeated;
+    for (int k = 0; k < 100; ++k) repeated += "Árvíztűrő tükörfúrógép, ";
+    return repeated;
+  }();
+  const std::vector<std::optional<std::string>> texts = {text, "rövid megjegyzés",
+                                                         "rövid megjegyzés", std::nullopt};
+  const auto column = [](const std::vector<std::optional<std::string>>& all) {
+    return std::vector<std::optional<std::string>>(all.begin() + 4, all.begin() + 8);
+  };
+  EXPECT_EQ(column(TextsOf(path)), texts);
+
+  AddResults(path);
+  EXPECT_EQ(column(TextsOf(path)), texts);
+  const datafile::Loaded loaded = Load(path);
+  const datafile::StatsSource& source = SourceOf(loaded);
+  EXPECT_TRUE(source.variables[1].strL);
+  EXPECT_EQ(source.variables[1].label, "Megjegyzés");
+  EXPECT_EQ(source.info.version, 118);
+  EXPECT_EQ(loaded.table.Get(3, 4), 7.75);
+  EXPECT_EQ(loaded.table.Get(4, 4), 4.5);
+}
+
 struct DeclaredCases {
   const char* file;
   std::size_t countAt;  // where the file's case count stands
