@@ -1,8 +1,8 @@
-// The .xlsx workbook as a data file: the first worksheet's first row holds the names, each later
-// row a case. A workbook read is rewritten with its package copied and only that sheet edited
-// (besides what makes a spreadsheet compute its formulas anew); a new one starts from an empty
-// workbook of our own. It has no place for cases written in place, so every write replaces the
-// whole file.
+// The .xlsx workbook as a data file: the first visible worksheet holds the table, its first row
+// the names, each later row a case. A workbook read is rewritten with its package copied and only
+// that sheet edited (besides what makes a spreadsheet compute its formulas anew); a new one starts
+// from an empty workbook of our own. It has no place for cases written in place, so every write
+// replaces the whole file.
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ Outcome<std::string> NeededPart(const ZipPackage& package, const std::string& na
   return std::move(*part.value());
 }
 
-// The first sheet's markup, read piece by piece.
+// The design sheet's markup, read piece by piece.
 Outcome<PartStream> SheetMarkup(const ZipPackage& package, const std::string& name) {
   Outcome<std::optional<PartStream>> part = package.OpenPart(name, kMaxPackageSize);
   if (!part.ok()) return part.failure();
@@ -69,27 +69,40 @@ Outcome<std::vector<std::string>> SharedStrings(const ZipPackage& package,
   return ParseSharedStrings(xml.value());
 }
 
-// The first worksheet's part name and its relationships' folder.
-Outcome<std::string> FirstSheetPath(const ZipPackage& package, const std::string& workbook,
-                                    const Relationships& relationships) {
+// The sheet that holds the table: the first visible worksheet the workbook lists, hidden sheets
+// and chart sheets passed over. Its part name, and its name for the messages when the workbook
+// lists more than one sheet.
+struct DesignSheet {
+  std::string path;
+  std::string name;
+};
+
+Outcome<DesignSheet> FindDesignSheet(const ZipPackage& package, const std::string& workbook,
+                                     const Relationships& relationships) {
   Outcome<std::string> xml = NeededPart(package, workbook);
   if (!xml.ok()) return xml.failure();
-  Outcome<std::string> id = ParseFirstSheetId(xml.value());
-  if (!id.ok()) return id.failure();
-  const auto target = relationships.targets.find(id.value());
-  if (target == relationships.targets.end()) return NotDataFile("a munkalap nem található");
-  return PartName(FolderOf(workbook), target->second);
+  Outcome<std::vector<ListedSheet>> sheets = ParseSheetList(xml.value());
+  if (!sheets.ok()) return sheets.failure();
+  for (const ListedSheet& sheet : sheets.value()) {
+    if (!sheet.visible) continue;
+    const auto relationship = relationships.byId.find(sheet.id);
+    if (relationship == relationships.byId.end()) return NotDataFile("a munkalap nem található");
+    if (relationship->second.type != "worksheet") continue;
+    return DesignSheet{PartName(FolderOf(workbook), relationship->second.target),
+                       sheets.value().size() > 1 ? sheet.name : std::string()};
+  }
+  return NotDataFile("a munkafüzetben nincs látható munkalap");
 }
 
 Outcome<std::vector<PartEdit>> Recalculation(const ZipPackage& package, const std::string& workbook,
                                              const Relationships& relationships,
-                                             const std::string& firstSheet) {
+                                             const std::string& designSheet) {
   RecalculationParts parts;
   parts.workbook = workbook;
   parts.workbookRelationships = RelationshipsName(workbook);
   for (const auto& [type, target] : relationships.all) {
     const std::string name = PartName(FolderOf(workbook), target);
-    if (type == "worksheet" && name != firstSheet) parts.otherSheets.push_back(name);
+    if (type == "worksheet" && name != designSheet) parts.otherSheets.push_back(name);
     if (type == "calcChain") parts.calcChain = name;
   }
   return RecalculationEdits(
@@ -111,16 +124,16 @@ Outcome<WorkbookRead> ReadWorkbook(std::string bytes) {
   const std::string workbook = PartName("", document->second);
   Outcome<Relationships> relationships = RelationshipsOf(package, workbook);
   if (!relationships.ok()) return relationships.failure();
-  Outcome<std::string> sheetPath = FirstSheetPath(package, workbook, relationships.value());
-  if (!sheetPath.ok()) return sheetPath.failure();
-  read.sheetPath = std::move(sheetPath.value());
+  Outcome<DesignSheet> design = FindDesignSheet(package, workbook, relationships.value());
+  if (!design.ok()) return design.failure();
+  read.sheetPath = std::move(design.value().path);
   Outcome<std::vector<std::string>> shared =
       SharedStrings(package, relationships.value(), FolderOf(workbook));
   if (!shared.ok()) return shared.failure();
   Outcome<PartStream> markup = SheetMarkup(package, read.sheetPath);
   if (!markup.ok()) return markup.failure();
-  Outcome<XlsxSheet> sheet =
-      ParseSheet([&] { return markup.value().Next(); }, std::move(shared.value()));
+  Outcome<XlsxSheet> sheet = ParseSheet([&] { return markup.value().Next(); },
+                                        std::move(shared.value()), design.value().name);
   if (!sheet.ok()) return sheet.failure();
   read.sheet = std::move(sheet.value());
   Outcome<std::vector<PartEdit>> recalculation =

@@ -1,5 +1,5 @@
 #pragma once
-// What a rewrite changes besides the first sheet so that a spreadsheet computes the workbook's
+// What a rewrite changes besides the design sheet so that a spreadsheet computes the workbook's
 // formulas anew when it opens it: the other sheets' formula cells lose the values they cached,
 // the workbook asks for a full calculation on load, and the calculation chain, which names the
 // cells that held formulas when it was made, goes with its entries.
@@ -18,7 +18,7 @@ namespace meresszim::datafile {
 struct RecalculationParts {
   std::string workbook;                  // the workbook part
   std::string workbookRelationships;     // its relationships part
-  std::vector<std::string> otherSheets;  // the worksheets but the first
+  std::vector<std::string> otherSheets;  // the worksheets but the design sheet
   std::optional<std::string> calcChain;  // the calculation chain, when there is one
 };
 

@@ -1,4 +1,4 @@
-// The workbook's XML parts that tell the way to the first sheet, and that sheet's cells.
+// The workbook's XML parts that tell the way to the design sheet, and that sheet's cells.
 
 #include "datafile/xlsx_sheet.h"
 
@@ -46,29 +46,31 @@ Outcome<Relationships> ParseRelationships(std::string_view xml) {
     const auto target = Attribute(attributes, "Target");
     const auto type = Attribute(attributes, "Type");
     if (!id || !target || !type) return BadPart();
-    relationships.targets.emplace(*id, *target);
-    const std::string_view kind = type->substr(type->rfind('/') + 1);
-    relationships.byType.emplace(kind, *target);
-    relationships.all.emplace_back(kind, *target);
+    Relationship relationship{std::string(type->substr(type->rfind('/') + 1)),
+                              std::string(*target)};
+    relationships.byId.emplace(*id, relationship);
+    relationships.byType.emplace(relationship.type, relationship.target);
+    relationships.all.push_back(std::move(relationship));
     return std::nullopt;
   };
   if (MaybeFailure failed = parse.Run(xml)) return *failed;
   return relationships;
 }
 
-Outcome<std::string> ParseFirstSheetId(std::string_view xml) {
-  std::optional<std::string> id;
+Outcome<std::vector<ListedSheet>> ParseSheetList(std::string_view xml) {
+  std::vector<ListedSheet> sheets;
   XmlParse parse;
   parse.onStart = [&](XmlName name, const char** attributes) -> MaybeFailure {
-    if (name.local != "sheet" || id) return std::nullopt;
-    const auto ref = Attribute(attributes, "id");
-    if (!ref) return BadPart();
-    id = std::string(*ref);
+    if (name.local != "sheet" || !InMainNamespace(name)) return std::nullopt;
+    const auto id = Attribute(attributes, "id");
+    if (!id) return BadPart();
+    const std::string_view state = Attribute(attributes, "state").value_or("visible");
+    sheets.push_back({std::string(Attribute(attributes, "name").value_or("")), std::string(*id),
+                      state != "hidden" && state != "veryHidden"});
     return std::nullopt;
   };
   if (MaybeFailure failed = parse.Run(xml)) return *failed;
-  if (!id) return NotDataFile("a munkafüzetben nincs munkalap");
-  return *id;
+  return sheets;
 }
 
 Outcome<std::vector<std::string>> ParseSharedStrings(std::string_view xml) {
@@ -87,6 +89,10 @@ Outcome<std::vector<std::string>> ParseSharedStrings(std::string_view xml) {
   parse.onText = [&](std::string_view text) { item.Text(text); };
   if (MaybeFailure failed = parse.Run(xml)) return *failed;
   return strings;
+}
+
+std::string SheetWords(const std::string& name) {
+  return name.empty() ? "a munkalap" : "a(z) „" + name + "” munkalap";
 }
 
 std::int32_t LastCaseRow(const XlsxSheet& sheet) {
@@ -126,13 +132,11 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ParseCellReference(std::str
 
 namespace {
 
-Failure BadSheet(std::string_view what) { return NotDataFile("a munkalap " + std::string(what)); }
-
-// Reads the first worksheet's rows and cells.
+// Reads the design sheet's rows and cells.
 class SheetReading {
  public:
-  SheetReading(XlsxSheet& sheet, XmlParse& parse)
-      : sheet_(sheet), sharedCount_(sheet.texts.size()), parse_(parse) {
+  SheetReading(XlsxSheet& sheet, XmlParse& parse, std::string words)
+      : sheet_(sheet), sharedCount_(sheet.texts.size()), parse_(parse), words_(std::move(words)) {
     sheet_.styles.emplace_back();
     styles_.emplace(std::string(), 0);
   }
@@ -142,11 +146,11 @@ class SheetReading {
   MaybeFailure Start(XmlName name, const char** attributes) {
     const int depth = ++depth_;
     if (inCell_) {
-      if (depth == kValueDepth && IsMain(name) && name.local == "v") inValue_ = true;
+      if (depth == kValueDepth && InMainNamespace(name) && name.local == "v") inValue_ = true;
       item_.Start(name);
       return std::nullopt;
     }
-    if (!IsMain(name)) return std::nullopt;
+    if (!InMainNamespace(name)) return std::nullopt;
     if (depth == kWorksheetDepth) {
       inWorksheet_ = name.local == "worksheet";
     } else if (depth == kDataDepth && inWorksheet_ && name.local == "sheetData") {
@@ -194,9 +198,8 @@ class SheetReading {
   static constexpr int kCellDepth = 4;
   static constexpr int kValueDepth = 5;
 
-  static bool IsMain(XmlName name) {
-    return name.uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
-           name.uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+  Failure BadSheet(std::string_view what) const {
+    return NotDataFile(words_ + ' ' + std::string(what));
   }
 
   // The place of the ref attribute's value as written, within the start tag.
@@ -335,6 +338,7 @@ class SheetReading {
   XlsxSheet& sheet_;
   std::size_t sharedCount_;
   XmlParse& parse_;
+  std::string words_;  // how the messages name the sheet
   std::unordered_map<std::string, std::uint32_t> styles_;
   int depth_ = 0;
   bool inWorksheet_ = false;
@@ -351,11 +355,11 @@ class SheetReading {
 }  // namespace
 
 Outcome<XlsxSheet> ParseSheet(const std::function<Outcome<std::string_view>()>& next,
-                              std::vector<std::string> shared) {
+                              std::vector<std::string> shared, const std::string& name) {
   XlsxSheet sheet;
   sheet.texts = std::move(shared);
   XmlParse parse;
-  SheetReading reading(sheet, parse);
+  SheetReading reading(sheet, parse, SheetWords(name));
   parse.onStart = [&](XmlName name, const char** attributes) {
     return reading.Start(name, attributes);
   };
@@ -368,7 +372,7 @@ Outcome<XlsxSheet> ParseSheet(const std::function<Outcome<std::string_view>()>& 
     return piece;
   });
   if (failed) return *failed;
-  if (sheet.dataEnd == 0) return NotDataFile("az első munkalap nem táblázat");
+  if (sheet.dataEnd == 0) return NotDataFile(SheetWords(name) + " nem táblázat");
   sheet.length = static_cast<std::uint32_t>(length);  // a part's limit keeps it within 32 bits
   return sheet;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The parts of a workbook that the library reads: the way from the package to its first
-// worksheet, the shared strings, and the first worksheet's cells with the place of their markup,
-// so that a rewrite can copy what did not change.
+// The parts of a workbook that the library reads: the way from the package to its design sheet
+// (the first visible worksheet), the shared strings, and that sheet's cells with the place of
+// their markup, so that a rewrite can copy what did not change.
 
 #include <cstdint>
 #include <functional>
@@ -18,15 +18,27 @@ namespace meresszim::datafile {
 // The longest text a cell holds, a variable's name too, in UTF-16 units.
 inline constexpr std::size_t kMaxCellText = 32767;
 
-// Of a relationships part: target by id, and the target of the first relationship by type.
+// A relationship: its type (the last part of the type's URI) and its target.
+struct Relationship {
+  std::string type;
+  std::string target;
+};
+// Of a relationships part: each by id, the target of the first one of each type, and all.
 struct Relationships {
-  std::unordered_map<std::string, std::string> targets;
-  std::unordered_map<std::string, std::string> byType;   // the last part of the type's URI
-  std::vector<std::pair<std::string, std::string>> all;  // type and target, in the part's order
+  std::unordered_map<std::string, Relationship> byId;
+  std::unordered_map<std::string, std::string> byType;
+  std::vector<Relationship> all;  // in the part's order
 };
 Outcome<Relationships> ParseRelationships(std::string_view xml);
-// The relationship id of the workbook's first sheet.
-Outcome<std::string> ParseFirstSheetId(std::string_view xml);
+
+// A sheet as the workbook lists it: its name, its relationship id, and whether it is shown.
+struct ListedSheet {
+  std::string name;
+  std::string id;
+  bool visible = true;
+};
+// The sheets the workbook lists, in its order.
+Outcome<std::vector<ListedSheet>> ParseSheetList(std::string_view xml);
 Outcome<std::vector<std::string>> ParseSharedStrings(std::string_view xml);
 
 // What a cell holds.
@@ -93,11 +105,16 @@ struct XlsxSheet {
 inline constexpr std::int32_t kSheetRows = 1048576;
 inline constexpr std::int32_t kSheetColumns = 16384;
 
+// How the messages name the sheet: "a munkalap", or with `name` "a(z) „Terv” munkalap", for a
+// workbook of more than one sheet.
+std::string SheetWords(const std::string& name);
+
 // Reads the sheet's cells, the shared ones through `shared`, which become its first texts. Fails on
-// markup that is not a worksheet, cells out of order, or a place beyond the limits of a sheet.
+// markup that is not a worksheet, cells out of order, or a place beyond the limits of a sheet,
+// with a message that names the sheet as `name` does (SheetWords).
 // The markup comes in pieces from `next`, an empty one at its end.
 Outcome<XlsxSheet> ParseSheet(const std::function<Outcome<std::string_view>()>& next,
-                              std::vector<std::string> shared);
+                              std::vector<std::string> shared, const std::string& name);
 
 // The last row, counted from 0, that is a case: the last one with a value in a cell, or an empty
 // row without cells or looks (as a blank case at the end is written). Rows behind it that only

@@ -1,6 +1,6 @@
 #pragma once
-// A workbook as the .xlsx format keeps it: the package as read, the path and cells of its first
-// worksheet, and the edit of that worksheet that a rewrite makes.
+// A workbook as the .xlsx format keeps it: the package as read, the path and cells of its design
+// sheet (the first visible worksheet), and the edit of that sheet that a rewrite makes.
 
 #include <cstdint>
 #include <memory>
@@ -19,10 +19,10 @@ struct WorkbookRead {
   std::string bytes;  // the whole package
   std::string sheetPath;
   XlsxSheet sheet;
-  // What a rewrite changes besides the first sheet, so that formulas are computed anew.
+  // What a rewrite changes besides the design sheet, so that formulas are computed anew.
   std::vector<PartEdit> recalculation;
 
-  // The edits of a rewrite whose first sheet is `sheetXml`.
+  // The edits of a rewrite whose design sheet is `sheetXml`.
   std::vector<PartEdit> Edits(std::string sheetXml) const;
 };
 

@@ -25,6 +25,11 @@ XmlName Split(const char* name) {
 
 }  // namespace
 
+bool InMainNamespace(XmlName name) {
+  return name.uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+         name.uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+
 std::optional<std::string_view> Attribute(const char** attributes, std::string_view local) {
   for (const char** at = attributes; *at != nullptr; at += 2) {
     if (Split(*at).local == local) return std::string_view(at[1]);

@@ -23,6 +23,9 @@ struct XmlName {
   std::string_view uri;
 };
 
+// Whether the name is of a workbook's own namespace (transitional or strict).
+bool InMainNamespace(XmlName name);
+
 // The value of the attribute of local name `local`, or nothing.
 std::optional<std::string_view> Attribute(const char** attributes, std::string_view local);
 

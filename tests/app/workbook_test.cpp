@@ -90,32 +90,53 @@ TEST_F(WorkbookTest, SeriesAddsTheResultColumnAndKeepsEverythingElse) {
   EXPECT_THAT(shown.out, HasSubstr("EREDMENY"));
 }
 
+// A package's parts, name and content, in its order.
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// The fixture with its parts changed by `change`.
+std::string Changed(const std::function<void(Parts&)>& change) {
+  const std::string bytes = ReadBytes(kWorkbook);
+  Parts parts;
+  const auto names = datafile::ZipPackage::Open(bytes).value().PartNames().value();
+  for (const std::string& name : names) parts.emplace_back(name, Part(bytes, name));
+  change(parts);
+  std::vector<std::pair<std::string_view, std::string_view>> views(parts.begin(), parts.end());
+  return datafile::PackZip(views).value();
+}
+
+// Part `name` with `from` replaced by `to`.
+void Replace(Parts& parts, const std::string& name, const std::string& from,
+             const std::string& to) {
+  for (auto& [partName, content] : parts) {
+    if (partName == name) content.replace(content.find(from), from.size(), to);
+  }
+}
+
+// Adds part `target` of the workbook with `content`, its relationship of `type` (as rId9) and
+// its content type.
+void AddPart(Parts& parts, const std::string& type, const std::string& target,
+             const std::string& content) {
+  Replace(parts, "xl/_rels/workbook.xml.rels", "</Relationships>",
+          "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+          "2006/relationships/" +
+              type + "\" Target=\"" + target + "\"/></Relationships>");
+  Replace(parts, "[Content_Types].xml", "</Types>",
+          "<Override PartName=\"/xl/" + target +
+              "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml." +
+              type + "+xml\"/></Types>");
+  parts.emplace_back("xl/" + target, content);
+}
+
 // The fixture with a calculation chain and a summary over the result column, whose formula has
 // cached the 0 it showed before the series run.
 std::string WithSummaryAndChain() {
-  std::string bytes = ReadBytes(kWorkbook);
-  auto opened = datafile::ZipPackage::Open(bytes);
-  auto names = opened.value().PartNames();
-  std::vector<std::pair<std::string, std::string>> parts;
-  for (const std::string& name : names.value()) parts.emplace_back(name, Part(bytes, name));
-  auto edit = [&parts](const std::string& name, const std::string& from, const std::string& to) {
-    for (auto& [partName, content] : parts) {
-      if (partName == name) content.replace(content.find(from), from.size(), to);
-    }
-  };
-  edit("xl/worksheets/sheet2.xml", "<f aca=\"false\">SUM(Terv!A2:A3)</f><v>133</v>",
-       "<f>MAX(Terv!D2:D3)</f><v>0</v>");
-  edit("xl/_rels/workbook.xml.rels", "</Relationships>",
-       "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-       "relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
-  edit("[Content_Types].xml", "</Types>",
-       "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/"
-       "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
-  parts.emplace_back("xl/calcChain.xml",
-                     "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
-                     "main\"><c r=\"C3\" i=\"1\"/><c r=\"B1\" i=\"2\"/></calcChain>");
-  std::vector<std::pair<std::string_view, std::string_view>> views(parts.begin(), parts.end());
-  return datafile::PackZip(views).value();
+  return Changed([](Parts& parts) {
+    Replace(parts, "xl/worksheets/sheet2.xml", "<f aca=\"false\">SUM(Terv!A2:A3)</f><v>133</v>",
+            "<f>MAX(Terv!D2:D3)</f><v>0</v>");
+    AddPart(parts, "calcChain", "calcChain.xml",
+            "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<c r=\"C3\" i=\"1\"/><c r=\"B1\" i=\"2\"/></calcChain>");
+  });
 }
 
 TEST_F(WorkbookTest, SeriesMakesTheSpreadsheetComputeEveryFormulaAnew) {
@@ -133,6 +154,57 @@ TEST_F(WorkbookTest, SeriesMakesTheSpreadsheetComputeEveryFormulaAnew) {
   // The table's own formula keeps the value the program reads as the case's factor.
   EXPECT_THAT(Part(after, kSheet), HasSubstr("<f aca=\"false\">C2-8</f><v>42</v>"));
 }
+
+const std::string kSheetList =
+    "<sheet name=\"Terv\" sheetId=\"1\" state=\"visible\" r:id=\"rId2\"/>"
+    "<sheet name=\"Jegyzet\" sheetId=\"2\" state=\"visible\" r:id=\"rId3\"/>";
+
+// The fixture with the note sheet listed first, in the state given.
+std::string WithNotesFirst(const std::string& state) {
+  return Changed([&state](Parts& parts) {
+    Replace(parts, "xl/workbook.xml", kSheetList,
+            "<sheet name=\"Jegyzet\" sheetId=\"2\" state=\"" + state +
+                "\" r:id=\"rId3\"/><sheet name=\"Terv\" sheetId=\"1\" r:id=\"rId2\"/>");
+  });
+}
+
+// The fixture with a chart sheet listed first.
+std::string WithChartSheetFirst() {
+  return Changed([](Parts& parts) {
+    Replace(parts, "xl/workbook.xml", "<sheets>",
+            "<sheets><sheet name=\"Grafikon\" sheetId=\"3\" r:id=\"rId9\"/>");
+    AddPart(parts, "chartsheet", "chartsheets/sheet1.xml",
+            "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews></chartsheet>");
+  });
+}
+
+struct SheetsBefore {
+  const char* name;
+  std::function<std::string()> bytes;
+  friend void PrintTo(const SheetsBefore& c, std::ostream* os) { *os << c.name; }
+};
+
+class DesignSheetTest : public ::testing::TestWithParam<SheetsBefore> {};
+
+TEST_P(DesignSheetTest, SeriesFillsTheFirstVisibleWorksheet) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("design.xlsx");
+  testing::WriteBytes(path, GetParam().bytes());
+  const auto run = RunCommand({"series", "--definition", kSigma0, path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string after = ReadBytes(path);
+  EXPECT_THAT(Part(after, kSheet), HasSubstr("<t>EREDMENY</t>"));
+  EXPECT_THAT(Part(after, "xl/worksheets/sheet2.xml"), ::testing::Not(HasSubstr("EREDMENY")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesignSheetTest,
+    ::testing::Values(SheetsBefore{"HiddenSheetFirst", [] { return WithNotesFirst("hidden"); }},
+                      SheetsBefore{"VeryHiddenSheetFirst",
+                                   [] { return WithNotesFirst("veryHidden"); }},
+                      SheetsBefore{"ChartSheetFirst", WithChartSheetFirst}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Two rows styled below the two cases, as a class's design sheet often has them.
 const std::string kStyledRow4 =
@@ -360,7 +432,17 @@ INSTANTIATE_TEST_SUITE_P(
                   return WithSheet(
                       "<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>");
                 },
-                "nem sorrendben állnak"},
+                "a(z) „Terv” munkalap sorai vagy cellái nem sorrendben állnak"},
+        Hostile{"NoVisibleWorksheet",
+                [] {
+                  return Changed([](Parts& parts) {
+                    Replace(parts, "xl/workbook.xml", kSheetList,
+                            "<sheet name=\"Terv\" sheetId=\"1\" state=\"hidden\" r:id=\"rId2\"/>"
+                            "<sheet name=\"Jegyzet\" sheetId=\"2\" state=\"hidden\" "
+                            "r:id=\"rId3\"/>");
+                  });
+                },
+                "a munkafüzetben nincs látható munkalap"},
         Hostile{"EntityExpansion",
                 [] {
                   return WithSheet("").empty()

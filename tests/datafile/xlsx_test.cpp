@@ -293,7 +293,7 @@ datafile::MarkupPlan::NextPiece InPieces(const std::string& text, std::size_t si
 // A sheet's XML with a result column and its one case added as a series adds them, without a
 // package around it.
 std::string WithResultColumn(const std::string& xml) {
-  auto sheet = datafile::ParseSheet(InPieces(xml, 7), {});
+  auto sheet = datafile::ParseSheet(InPieces(xml, 7), {}, "");
   EXPECT_TRUE(sheet.ok()) << sheet.failure().message;
   if (!sheet.ok()) return {};
   datafile::Table table({"X1", "EREDMENY"}, 1, {2.5, 0.5});
