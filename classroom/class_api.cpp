@@ -2,20 +2,23 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
 #include "classroom/csv_field.h"
 #include "classroom/messages.h"
 #include "model/definition.h"
 #include "model/simulation.h"
 #include "text/exact_number.h"
+#include "text/messages.h"
 
 namespace meresszim {
 namespace {
 
 using nlohmann::json;
 
-ApiAnswer Refuse(int status, const char* message) {
-  return {status, "application/json", json{{"error", message}}.dump()};
+ApiAnswer Refuse(int status, std::string_view message) {
+  return {status, "application/json", json{{"error", std::string(message)}}.dump()};
 }
 
 ApiAnswer Json(const json& body) { return {200, "application/json", body.dump()}; }
@@ -40,7 +43,7 @@ std::optional<ApiAnswer> ReadValues(const json& values, const ModelState& state,
     if (!values[i].is_number()) return Refuse(400, class_text::kNotNumber);
     const double value = values[i].get<double>();
     if (!std::isfinite(value) || value < state.FactorMin[i] || value > state.FactorMax[i]) {
-      return Refuse(400, class_text::kOutOfRange);
+      return Refuse(400, text::kOutOfRange);
     }
     out.push_back(value);
   }
@@ -203,7 +206,7 @@ ApiAnswer ClassApi::Measure(const ClassStudent& student, const std::string& body
   }
   LogJob job{student.record.id, {}, series, {}, {}};
   if (auto refused = ReadJob(body, student, series, job)) return *refused;
-  if (!Simulate(student, job)) return Refuse(400, class_text::kNotComputable);
+  if (!Simulate(student, job)) return Refuse(400, text::kNotComputable);
   const LogOutcome outcome = writer_.Submit(std::move(job));
   switch (outcome.kind) {
     case LogOutcome::Kind::Logged:
@@ -218,7 +221,7 @@ ApiAnswer ClassApi::Measure(const ClassStudent& student, const std::string& body
     case LogOutcome::Kind::LogFailed:
       break;
   }
-  return Refuse(503, class_text::kSaveFailed);
+  return Refuse(503, text::kSaveFailed);
 }
 
 const std::string& ClassApi::NameOf(std::int64_t student) const {

@@ -1,17 +1,10 @@
 #pragma once
-// The class mode's texts: those the window already shows, word for word, and the server's own in
-// the same voice. Each answer of the server carries one of them as its one line.
+// The class server's own texts, in the voice of the window's (text/messages.h), which the server
+// shows where it says what the window says. Each answer of the server carries one of them as its
+// one line.
 
 namespace meresszim::class_text {
 
-// The window's texts.
-inline constexpr const char* kOutOfRange =
-    "A faktor értékének a fenti határokon belül kell lennie!";
-inline constexpr const char* kNotComputable =
-    "A mérés eredménye ezekkel a faktorértékekkel nem számítható ki.";
-inline constexpr const char* kSaveFailed = "Az eredmény mentése NEM sikerült!";
-
-// The server's own.
 inline constexpr const char* kMalformed = "Hibás kérés: a törzs nem a várt alakú JSON.";
 inline constexpr const char* kNotNumber = "Hibás adat: a faktor értéke nem szám.";
 inline constexpr const char* kWrongCount =

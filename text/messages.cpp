@@ -50,9 +50,7 @@ std::string OpenFailureText(OpenRefusal why, std::string_view reason) {
   return WithReason(failed, reason);
 }
 
-std::string SaveFailureText(std::string_view reason) {
-  return WithReason("Az eredmény mentése NEM sikerült!", reason);
-}
+std::string SaveFailureText(std::string_view reason) { return WithReason(kSaveFailed, reason); }
 
 std::string CloseFailureText(std::string_view reason) {
   return WithReason("A fájl bezárása NEM sikerült!", reason);

@@ -33,6 +33,7 @@ inline constexpr std::string_view kOutOfRange =
     "A faktor értékének a fenti határokon belül kell lennie!";
 inline constexpr std::string_view kNotComputable =
     "A mérés eredménye ezekkel a faktorértékekkel nem számítható ki.";
+inline constexpr std::string_view kSaveFailed = "Az eredmény mentése NEM sikerült!";
 inline constexpr std::string_view kDesignValuesOutOfRange =
     "A faktorok értékeinek az értelmezési tartományon belül kell lenniük!";
 inline constexpr std::string_view kDesignFileRead = "A fájl beolvasása sikeresen befejeződött!";
