@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "datafile/sta.h"
 #include "model/definition.h"
@@ -50,6 +51,31 @@ val Refusal(std::string_view title, std::string_view text) {
 // still differ from one re-seed to the next and from one visit to the next.
 ClockReading CheapClock() {
   return [start = SteadyClock()(), count = std::uint64_t{0}]() mutable { return start + ++count; };
+}
+
+// The catalogue's texts that the page writes itself, by the names its scripts read them by.
+val Texts() {
+  constexpr std::pair<const char*, std::string_view> kTexts[] = {
+      {"programTitle", text::kProgramTitle},
+      {"openResultFileCaption", text::kOpenResultFileCaption},
+      {"closeResultFileCaption", text::kCloseResultFileCaption},
+      {"createFilePrompt", text::kCreateFilePrompt},
+      {"browsePrompt", text::kBrowsePrompt},
+      {"fileErrorTitle", text::kFileErrorTitle},
+      {"errorTitle", text::kErrorTitle},
+      {"fileOpenTitle", text::kFileOpenTitle},
+      {"badDefinitionTitle", text::kBadDefinitionTitle},
+      {"selectionErrorTitle", text::kSelectionErrorTitle},
+      {"closeFirst", text::kCloseFirst},
+      {"designFileRead", text::kDesignFileRead},
+      {"seriesFinished", text::kSeriesFinished},
+      {"columnCountMismatch", text::kColumnCountMismatch},
+      {"columnsNotConsecutive", text::kColumnsNotConsecutive},
+  };
+  val texts = val::object();
+  for (const auto& [name, value] : kTexts) texts.set(name, std::string(value));
+  texts.set("seriesHelp", text::SeriesHelpText());
+  return texts;
 }
 
 class WebSession {
@@ -237,6 +263,7 @@ EMSCRIPTEN_BINDINGS(meresszim) {
   emscripten::class_<WebSession>("WebSession")
       .constructor<>()
       .class_function("builtInDefinition", &WebSession::BuiltInDefinition)
+      .class_function("texts", &Texts)
       .function("load", &WebSession::Load)
       .function("seriesOffered", &WebSession::SeriesOffered)
       .function("factors", &WebSession::Factors)

@@ -49,12 +49,12 @@ meresszim.dialogs = (() => {
       if ((await answerOf(byId("Form2"))) !== "ok") return null;
       const chosen = [...list.options].filter((o) => o.selected).length;
       if (chosen !== factorCount) {
-        await message("Kijelölési hiba", "A kijelölt oszlopok számának meg kell egyeznie a faktorok számával.");
+        await message(meresszim.texts.selectionErrorTitle, meresszim.texts.columnCountMismatch);
         continue;
       }
       const first = firstFullRun(list.options, factorCount);
       if (first !== null) return first;
-      await message("Kijelölési hiba", "A kijelölt oszlopoknak egymás után kell következniük.");
+      await message(meresszim.texts.selectionErrorTitle, meresszim.texts.columnsNotConsecutive);
     }
   }
 

@@ -13,7 +13,7 @@ window.meresszim = window.meresszim || {};
   const separator = new Intl.NumberFormat().format(0.5).includes(",") ? "," : ".";
 
   function closeFirst() {
-    return dialogs.message("Hiba", "Előbb be kell zárni a már megnyitott fájlt.");
+    return dialogs.message(meresszim.texts.errorTitle, meresszim.texts.closeFirst);
   }
 
   function showExperiment() {
@@ -103,11 +103,14 @@ window.meresszim = window.meresszim || {};
     const [made, stored, addressed] =
       await Promise.all([createEngine(), storage.open(), addressedDefinition()]);
     engine = made;
+    meresszim.texts = engine.WebSession.texts();
     session = new engine.WebSession();
     resultFile.start(engine, session);
     series.start(engine, session);
     wire();
-    if (addressed && addressed.error) await dialogs.message("Hibás kísérletleírás", addressed.error);
+    if (addressed && addressed.error) {
+      await dialogs.message(meresszim.texts.badDefinitionTitle, addressed.error);
+    }
     if (!(addressed && addressed.text && (await load(addressed.text)))) {
       await load(engine.WebSession.builtInDefinition());
     }

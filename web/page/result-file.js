@@ -7,7 +7,6 @@ window.meresszim = window.meresszim || {};
 
 meresszim.resultFile = (() => {
   const FOLDER = "/eredmeny";
-  const CREATE_PROMPT = "Fájl létrehozásához kattintson a Fájl megnyitása... gombra";
   let engine = null;
   let session = null;
   let name = null;     // of the open result file
@@ -19,8 +18,9 @@ meresszim.resultFile = (() => {
   function bytes() { return engine.FS.readFile(path()); }
 
   function showOpen(open) {
-    byId("Command3").textContent = open ? "Fájl bezárása" : "Fájl megnyitása...";
-    byId("Label1").textContent = open ? name : CREATE_PROMPT;
+    const { texts } = meresszim;
+    byId("Command3").textContent = open ? texts.closeResultFileCaption : texts.openResultFileCaption;
+    byId("Label1").textContent = open ? name : texts.createFilePrompt;
     if (open) byId("Command1").disabled = false;
   }
 
@@ -71,7 +71,7 @@ meresszim.resultFile = (() => {
     }
     showOpen(true);
     if (!(await keep())) {
-      await meresszim.dialogs.message("Fájlkezelési hiba",
+      await meresszim.dialogs.message(meresszim.texts.fileErrorTitle,
         "A böngésző nem őrzi meg a mérések naplóját (például privát ablakban). A mérések a lap bezárásáig élnek: a Fájl bezárása gombbal töltse le a fájlt.");
     }
   }

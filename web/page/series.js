@@ -8,7 +8,6 @@ window.meresszim = window.meresszim || {};
 
 meresszim.series = (() => {
   const FOLDER = "/terv";
-  const BROWSE_PROMPT = "Kattintson a Tallózás... gombra a fájl beolvasásához.";
   let engine = null;
   let session = null;
   let name = null;    // of the checked design file
@@ -16,18 +15,11 @@ meresszim.series = (() => {
   const STEPS = 100;  // of the progress bar; the page repaints between them
   const byId = (id) => document.getElementById(id);
 
-  const HELP = [
-    " A Statistica  Experimental Design programmal előre elkészített kísérleti terv paraméterei alapján a program automatikusan elvégzi a kívánt kísérletek szimulációját, és azok eredményét a fájlba írja vissza.",
-    "A faktorok értékeinek az értelmezési tartományon belül kell esniük. Ezt a program ellenőrzi, és probléma esetén hibaüzenetben figyelmeztet.",
-    "Az eredmények egy új, EREDMENY nevű oszlopba kerülnek. ",
-    "FONTOS: A szimuláció idejére a Statistica programban be kell zárni az adatfájlt, ellenkező esetben fájlkezelési hiba lép fel !",
-  ].join("\n\n");
-
   function start(engineModule, engineSession) {
     engine = engineModule;
     session = engineSession;
     engine.FS.mkdirTree(FOLDER);
-    byId("Label2").textContent = HELP;
+    byId("Label2").textContent = meresszim.texts.seriesHelp;
   }
 
   function path() { return `${FOLDER}/${name}`; }
@@ -37,7 +29,7 @@ meresszim.series = (() => {
     name = null;
     handle = null;
     byId("Command6").disabled = true;
-    byId("Label3").textContent = BROWSE_PROMPT;
+    byId("Label3").textContent = meresszim.texts.browsePrompt;
   }
 
   // "Tallózás...": the file picker that can give the file back for writing, where there is one.
@@ -86,7 +78,7 @@ meresszim.series = (() => {
     }
     byId("Command6").disabled = false;
     byId("Label3").textContent = name;
-    await meresszim.dialogs.message("Fájl megnyitása", "A fájl beolvasása sikeresen befejeződött!");
+    await meresszim.dialogs.message(meresszim.texts.fileOpenTitle, meresszim.texts.designFileRead);
   }
 
   function nextTurn() { return new Promise((resolve) => setTimeout(resolve, 0)); }
@@ -117,7 +109,7 @@ meresszim.series = (() => {
       await meresszim.dialogs.writeTo(handle, data);
     } catch (error) {
       meresszim.dialogs.download(name, data);
-      await meresszim.dialogs.message("Fájlkezelési hiba", `A fájl visszaírása NEM sikerült, ezért letöltésként kapja meg.\n\n${error.message}`);
+      await meresszim.dialogs.message(meresszim.texts.fileErrorTitle, `A fájl visszaírása NEM sikerült, ezért letöltésként kapja meg.\n\n${error.message}`);
     }
   }
 
@@ -145,7 +137,7 @@ meresszim.series = (() => {
       await meresszim.dialogs.message(answer.title, answer.text);
       return;
     }
-    await meresszim.dialogs.message("Mérések szimulációja", "Az eredmények szimulációja sikeresen befejeződött!");
+    await meresszim.dialogs.message(meresszim.texts.programTitle, meresszim.texts.seriesFinished);
   }
 
   function isOpen() { return name !== null; }
