@@ -146,7 +146,7 @@ class SheetReading {
   MaybeFailure Start(XmlName name, const char** attributes) {
     const int depth = ++depth_;
     if (inCell_) {
-      if (depth == kValueDepth && InMainNamespace(name) && name.local == "v") inValue_ = true;
+      if (depth == kValueDepth && InMainNamespace(name)) NoteCellPart(name.local);
       item_.Start(name);
       return std::nullopt;
     }
@@ -197,6 +197,27 @@ class SheetReading {
   static constexpr int kRowDepth = 3;
   static constexpr int kCellDepth = 4;
   static constexpr int kValueDepth = 5;
+
+  void NoteCellPart(std::string_view local) {
+    if (local == "v") inValue_ = hasValue_ = true;
+    if (local == "f") hasFormula_ = true;
+  }
+
+  // A formula whose value the file does not hold, as libraries that cannot calculate write one:
+  // the cell's value is not known, nor whether its row is a case.
+  bool FormulaWithoutValue() const {
+    if (!hasFormula_ || type_ == "inlineStr") return false;
+    return !hasValue_ || (value_.empty() && type_ != "str");
+  }
+
+  Failure NoFormulaValue(const XlsxCell& cell) const {
+    return BadArgument("A" + words_.substr(1) + ' ' +
+                       CellReference(sheet_.rows.back().row, cell.column) +
+                       " cellájában képlet áll, amelynek az értékét a fájl nem tárolja (így írja "
+                       "a képleteket például a Python openpyxl könyvtára). Nyissa meg és mentse "
+                       "el a fájlt egy táblázatkezelőben, hogy a képletek értéke is bekerüljön, "
+                       "és utána próbálja újra.");
+  }
 
   Failure BadSheet(std::string_view what) const {
     return NotDataFile(words_ + ' ' + std::string(what));
@@ -279,6 +300,8 @@ class SheetReading {
     cell.style = StyleOf(Attribute(attributes, "s").value_or(""));
     type_ = std::string(Attribute(attributes, "t").value_or("n"));
     value_.clear();
+    hasValue_ = false;
+    hasFormula_ = false;
     item_.Take();
     inCell_ = true;
     return std::nullopt;
@@ -307,6 +330,7 @@ class SheetReading {
     std::uint32_t closeBegin = 0;
     EndElement(cellTagEnd_, closeBegin, cell.end);
     inCell_ = false;
+    if (FormulaWithoutValue()) return NoFormulaValue(cell);
     Outcome<XlsxValue> value = CellValue();
     if (!value.ok()) return value.failure();
     cell.kind = value.value().kind;
@@ -346,6 +370,8 @@ class SheetReading {
   bool inRow_ = false;
   bool inCell_ = false;
   bool inValue_ = false;
+  bool hasValue_ = false;
+  bool hasFormula_ = false;
   std::uint32_t cellTagEnd_ = 0;
   std::string type_;
   std::string value_;

@@ -24,6 +24,7 @@ using testing::ReadBytes;
 using testing::RunCommand;
 
 const std::string kWorkbook = MERESSZIM_FIXTURES_DIR "/xlsx/design.xlsx";
+const std::string kUncalculated = MERESSZIM_FIXTURES_DIR "/xlsx/formulas_without_values.xlsx";
 const std::string kTextCsv = MERESSZIM_FIXTURES_DIR "/csv/design_text.csv";
 const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
 const std::string kSheet = "xl/worksheets/sheet1.xml";
@@ -290,6 +291,62 @@ INSTANTIATE_TEST_SUITE_P(
                           "<q:v>1</q:v></q:c></q:row></q:sheetData>",
                           "<q:sheetData xmlns:q=\"urn:example\"><q:row r=\"9\"><q:c r=\"A9\">"
                           "<q:v>1</q:v></q:c></q:row></q:sheetData>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A workbook from a library that writes formulas without their values: no value of it is known,
+// nor which rows are cases, so it is refused until a spreadsheet has calculated and saved it.
+TEST_F(WorkbookTest, FormulasWithoutStoredValuesAreRefusedWithWhatToDo) {
+  const std::string path = folder_.CopyOf(kUncalculated);
+  const std::string before = ReadBytes(path);
+  const auto run = RunCommand({"series", "--definition", kSigma0, path});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, HasSubstr("A munkalap C2 cellájában képlet áll, amelynek az értékét a fájl "
+                                 "nem tárolja"));
+  EXPECT_THAT(run.err, HasSubstr("Nyissa meg és mentse el a fájlt egy táblázatkezelőben"));
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+// The fixture's formula C3 (C2-8, cached 42) with its value as given.
+std::string WithFormulaValue(const std::string& cell) {
+  return Changed([&cell](Parts& parts) {
+    Replace(parts, kSheet, "<c r=\"C3\" s=\"0\" t=\"n\"><f aca=\"false\">C2-8</f><v>42</v></c>",
+            cell);
+  });
+}
+
+struct FormulaValue {
+  const char* name;
+  std::string cell;
+  std::optional<std::string> shown;  // the second case as shown; nothing when refused
+  friend void PrintTo(const FormulaValue& c, std::ostream* os) { *os << c.name; }
+};
+
+class FormulaValueTest : public ::testing::TestWithParam<FormulaValue> {};
+
+TEST_P(FormulaValueTest, IsReadOrTheFileIsRefusedNamingTheCell) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("design.xlsx");
+  testing::WriteBytes(path, WithFormulaValue(GetParam().cell));
+  const auto run = RunCommand({"show", path});
+  if (!GetParam().shown) {
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr("A(z) „Terv” munkalap C3 cellájában képlet áll"));
+    return;
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr(*GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormulaValueTest,
+    ::testing::Values(
+        FormulaValue{"EmptyValue", "<c r=\"C3\"><f>C2-8</f><v></v></c>", std::nullopt},
+        FormulaValue{"NoValue", "<c r=\"C3\"><f>C2-8</f></c>", std::nullopt},
+        FormulaValue{"TextFormulaWithoutValue", "<c r=\"C3\" t=\"str\"><f>C2-8</f></c>",
+                     std::nullopt},
+        FormulaValue{"StoredNumber", "<c r=\"C3\"><f>C2-8</f><v>42</v></c>", "   2   13  250  42"},
+        FormulaValue{"StoredEmptyText", "<c r=\"C3\" t=\"str\"><f>\"\"</f><v></v></c>",
+                     "   2   13  250\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Damage to the package's directory that minizip walks over without a word.
