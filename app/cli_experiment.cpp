@@ -1,6 +1,5 @@
 #include "app/cli_experiment.h"
 
-#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -56,14 +55,6 @@ Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t 
                  std::to_string(vars - factors + 1) + " lehet."};
   }
   return static_cast<std::int16_t>(first);
-}
-
-std::int16_t LastResultVariable(StaHandle file) {
-  char name[10] = {};
-  for (std::int16_t var = StaGetNVars(file); var >= 1; --var) {
-    if (StaGetVarName(file, var, name) == 0 && std::strcmp(name, "EREDMENY") == 0) return var;
-  }
-  return 0;
 }
 
 std::optional<std::string> OutputThatIsAnInput(

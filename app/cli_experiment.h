@@ -32,9 +32,6 @@ std::optional<std::string> SaveTextFile(const std::string& path, const std::stri
 Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t vars,
                                    std::int16_t factors);
 
-// The number of the open data file's last variable named "EREDMENY", or 0 when it has none.
-std::int16_t LastResultVariable(StaHandle file);
-
 // A command never writes over one of its own inputs: the message when one of `outputs` is the
 // same file as one of `inputs` (by device and inode, so that a link or another spelling of the
 // name is caught as well), nothing otherwise. Inputs not given are passed over.

@@ -23,8 +23,9 @@ const std::string kUsage =
     StaExtensionList() +
     ")\n"
     "faktorértékeivel; az eredmények egy új, EREDMENY nevű változóba kerülnek az utolsó változó\n"
-    "után. A faktorok értékeit előbb a program ellenőrzi; hiba esetén, és ha a fájlban nincs\n"
-    "eset, a fájl nem változik.\n"
+    "után, vagy a fájl üres EREDMENY változójába; ha abban már vannak értékek, a fájlt\n"
+    "elutasítja. A faktorok értékeit előbb a program ellenőrzi; hiba esetén, és ha a fájlban\n"
+    "nincs eset, a fájl nem változik.\n"
     "--first-column K: az első faktort tartalmazó változó sorszáma (1-től); a faktorok az\n"
     "egymás utáni változókban vannak. Elhagyható, ha a fájlban pontosan annyi változó van,\n"
     "ahány faktora a kísérletnek.\n"
@@ -96,6 +97,20 @@ std::unique_ptr<RandomSource> NoiseSource(const std::optional<std::uint64_t>& se
   return std::make_unique<ClockSeededRandom>();
 }
 
+// Nothing was written on any failure. A file that holds results already is bad input, and so is
+// one the format cannot hold as the run would leave it.
+int FailureStatus(SeriesFailure::Kind kind) {
+  switch (kind) {
+    case SeriesFailure::Kind::ResultsPresent:
+      return kExitBadInput;
+    case SeriesFailure::Kind::NotSaved:
+      return WriteFailureStatus();
+    case SeriesFailure::Kind::NoResult:
+      break;
+  }
+  return kExitFailure;
+}
+
 // Checks and runs the open design file, closing it on every path; returns the exit status.
 int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& model,
                 std::ostream& out, std::ostream& err) {
@@ -116,10 +131,7 @@ int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& 
   const auto random = NoiseSource(request.seed);
   const SeriesOutcome outcome = RunSeries(file, model, *random, columns.value());
   if (outcome.failure) {
-    // A file the format cannot hold as the run would leave it is bad input; nothing was written.
-    const bool notSaved = outcome.failure->kind == SeriesFailure::Kind::NotSaved;
-    return FailCommand(err, outcome.failure->OneLine(),
-                       notSaved ? WriteFailureStatus() : kExitFailure);
+    return FailCommand(err, outcome.failure->OneLine(), FailureStatus(outcome.failure->kind));
   }
   out << outcome.cases << " eset szimulálva.\n";
   return 0;

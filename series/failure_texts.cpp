@@ -29,8 +29,8 @@ std::string LastSaveFailureText() { return text::SaveFailureText(StaLastError())
 std::string LastCloseFailureText() { return text::CloseFailureText(StaLastError()); }
 
 std::string_view SeriesFailureTitle(const SeriesFailure& failure) {
-  return failure.kind == SeriesFailure::Kind::NoResult ? text::kBadDataTitle
-                                                       : text::kFileErrorTitle;
+  return failure.kind == SeriesFailure::Kind::NotSaved ? text::kFileErrorTitle
+                                                       : text::kBadDataTitle;
 }
 
 std::string SeriesFailureText(const SeriesFailure& failure) {

@@ -20,8 +20,8 @@ std::string LastOpenFailureText();
 std::string LastSaveFailureText();
 std::string LastCloseFailureText();
 
-// The title of the box that reports a failed series run: bad data when a case gave no
-// measurement, a file error when the results were not saved.
+// The title of the box that reports a failed series run: a file error when the results were not
+// saved, bad data otherwise (a case gave no measurement, the file holds results already).
 std::string_view SeriesFailureTitle(const SeriesFailure& failure);
 // Its text: the headline, an empty line and the reason.
 std::string SeriesFailureText(const SeriesFailure& failure);

@@ -22,11 +22,32 @@ SeriesFailure NotSaved() {
           StaLastError()};
 }
 
-bool WriteResults(StaHandle file, const std::vector<double>& results) {
-  const std::int16_t vars = StaGetNVars(file);
-  const auto resultVar = static_cast<std::int16_t>(vars + 1);
-  if (StaAddVars(file, vars, 1) != 0 || StaSetVarName(file, resultVar, kResultVariable) != 0) {
-    return false;
+SeriesFailure ResultsPresent(std::int16_t var) {
+  return {SeriesFailure::Kind::ResultsPresent,
+          "A fájl " + std::to_string(var) + ". változójában (" + kResultVariable +
+              ") már vannak értékek; a fájl nem változott.",
+          "Új futtatáshoz törölje ezt a változót, vagy ürítse ki az értékeit."};
+}
+
+// Whether any case of the variable holds a value or a text (or cannot be read).
+bool HoldsValues(StaHandle file, std::int16_t var) {
+  for (std::int32_t k = 1; k <= StaGetNCases(file); ++k) {
+    double x = 0.0;
+    if (StaGetData(file, var, k, &x) != 0 || !StaIsMissing(x) || StaGetText(file, var, k)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// results[k - 1] into case k of resultVar, or of a new last variable "EREDMENY" when it is 0.
+bool WriteResults(StaHandle file, const std::vector<double>& results, std::int16_t resultVar) {
+  if (resultVar == 0) {
+    const std::int16_t vars = StaGetNVars(file);
+    resultVar = static_cast<std::int16_t>(vars + 1);
+    if (StaAddVars(file, vars, 1) != 0 || StaSetVarName(file, resultVar, kResultVariable) != 0) {
+      return false;
+    }
   }
   for (std::size_t k = 0; k < results.size(); ++k) {
     if (StaSetData(file, resultVar, static_cast<std::int32_t>(k + 1), results[k]) != 0) {
@@ -38,14 +59,22 @@ bool WriteResults(StaHandle file, const std::vector<double>& results) {
 
 }  // namespace
 
-std::optional<SeriesFailure> SaveResults(StaHandle file, const std::vector<double>& results) {
-  if (!WriteResults(file, results)) {
+std::optional<SeriesFailure> SaveResults(StaHandle file, const std::vector<double>& results,
+                                         std::int16_t resultVar) {
+  if (!WriteResults(file, results, resultVar)) {
     const SeriesFailure failure = NotSaved();
     StaCloseWithoutSaving(file);
     return failure;
   }
   if (StaCloseFile(file) != 0) return NotSaved();
   return std::nullopt;
+}
+
+std::int16_t LastResultVariable(StaHandle file) {
+  for (std::int16_t var = StaGetNVars(file); var >= 1; --var) {
+    if (StaGetFullVarName(file, var) == kResultVariable) return var;
+  }
+  return 0;
 }
 
 bool ReadFactorValues(StaHandle file, std::int32_t caseNo, std::int16_t firstFactorColumn,
@@ -62,7 +91,12 @@ SeriesMeasuring::SeriesMeasuring(StaHandle file, const ModelState& model,
     : file_(file),
       model_(model),
       firstFactorColumn_(firstFactorColumn),
-      cases_(StaGetNCases(file)) {
+      cases_(StaGetNCases(file)),
+      resultVar_(LastResultVariable(file)) {
+  if (resultVar_ != 0 && HoldsValues(file, resultVar_)) {
+    failure_ = ResultsPresent(resultVar_);
+    return;
+  }
   results_.reserve(static_cast<std::size_t>(std::max(cases_, 0)));
 }
 
@@ -89,7 +123,7 @@ SeriesOutcome SeriesMeasuring::Finish() {
     outcome.failure = std::move(failure_);
     return outcome;
   }
-  outcome.failure = SaveResults(file_, results_);
+  outcome.failure = SaveResults(file_, results_, resultVar_);
   if (outcome.failure) return outcome;
   outcome.cases = CasesMeasured();
   if (!results_.empty()) outcome.lastResult = results_.back();

@@ -1,7 +1,9 @@
 #pragma once
 // The series run on a design file whose factor values passed the check: one measurement per
 // case, written into a new variable "EREDMENY" after the last variable, then the file is closed.
-// Free of widgets, so that the window and the command line run alike.
+// A file that has a variable "EREDMENY" already gets its results there when the variable is
+// empty (a template's column), and is refused when it holds values, which a run never writes
+// over. Free of widgets, so that the window, the command line and the page run alike.
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +21,13 @@ namespace meresszim {
 // run adds to a design file.
 inline constexpr char kResultVariable[] = "EREDMENY";
 
+// The number of the open data file's last variable named "EREDMENY", or 0 when it has none.
+std::int16_t LastResultVariable(StaHandle file);
+
 struct SeriesFailure {
-  enum class Kind { NoResult, NotSaved };
+  // NoResult: a case gave no measurement; NotSaved: the results could not be written;
+  // ResultsPresent: the file's "EREDMENY" holds values. Nothing was written in any case.
+  enum class Kind { NoResult, NotSaved, ResultsPresent };
   Kind kind;
   std::string headline;  // what went wrong and what became of the file, in Hungarian
   std::string reason;    // why, as the model or the data-file library words it
@@ -58,6 +65,7 @@ class SeriesMeasuring {
   ModelState model_;  // a copy: each case's factor values go into it
   std::int16_t firstFactorColumn_;
   std::int32_t cases_;
+  std::int16_t resultVar_ = 0;  // the empty "EREDMENY" to fill; 0: a new last variable
   std::vector<double> results_;
   std::optional<SeriesFailure> failure_;
 };
@@ -65,15 +73,17 @@ class SeriesMeasuring {
 // Runs the series on the open design file whose factor j (1..n) is variable
 // firstFactorColumn + j. Each case's factor values go into a copy of model's FactorValue, so the
 // caller's model keeps its own values. Every case is measured before the file is changed: when a
-// case gives no measurement, nothing is written. Reports progress after each case measured.
+// case gives no measurement, nothing is written; a file whose "EREDMENY" holds values is refused
+// before any case is measured. Reports progress after each case measured.
 // The file is closed in every case; the library puts the whole change on disk at the close, or
 // nothing of it, and a failed close is reported as NotSaved.
 SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& random,
                         std::int16_t firstFactorColumn, const ProgressReport& progress = {});
 
-// The writing half of the run: results[k - 1] into case k of a new last variable "EREDMENY",
-// then the file is closed. When any step fails, the changes are dropped and the file stays as it
-// was (NotSaved).
-std::optional<SeriesFailure> SaveResults(StaHandle file, const std::vector<double>& results);
+// The writing half of the run: results[k - 1] into case k of variable resultVar, or of a new
+// last variable "EREDMENY" when resultVar is 0; then the file is closed. When any step fails,
+// the changes are dropped and the file stays as it was (NotSaved).
+std::optional<SeriesFailure> SaveResults(StaHandle file, const std::vector<double>& results,
+                                         std::int16_t resultVar);
 
 }  // namespace meresszim

@@ -217,6 +217,30 @@ TEST(SeriesCommandLine, RefusesADesignWithoutCasesInEveryFormat) {
   }
 }
 
+// A template's empty EREDMENY is filled, in every format; once it holds results, a second run
+// refuses with status 2 and leaves the file byte for byte.
+TEST(SeriesCommandLine, FillsAnEmptyResultVariableAndRefusesOneWithResults) {
+  testing::TempFolder folder;
+  const double blank = StaMissingValue();
+  for (const std::string& extension : testing::EveryExtension()) {
+    const auto path = folder / ("template" + extension);
+    WriteDataFile(path,
+                  {{"X1", "X2", "X3", "EREDMENY"}, {{13, 250, 42, blank}, {240, 490, 100, blank}}});
+    const Arguments args = {"--definition", kPlain, "--first-column", "1", path.string()};
+    const CommandRun first = Series(args);
+    EXPECT_EQ(first.status, 0) << extension << first.err;
+    const DataTable filled = ReadDataFile(path);
+    EXPECT_EQ(filled.names, (std::vector<std::string>{"X1", "X2", "X3", "EREDMENY"})) << extension;
+    EXPECT_NEAR(filled.cases.at(0).at(3), kAtStartValues, 1e-4) << extension;
+    const std::string before = Bytes(path);
+    const CommandRun second = Series(args);
+    EXPECT_EQ(second.status, kExitBadInput) << extension;
+    EXPECT_THAT(second.err, HasSubstr("4. változójában (EREDMENY) már vannak értékek"))
+        << extension;
+    EXPECT_EQ(Bytes(path), before) << extension;
+  }
+}
+
 TEST(SeriesCommandLine, RefusesAMissingFileAndAMissingName) {
   const CommandRun missing = Series({"/nonexistent/design.sta"});
   EXPECT_EQ(missing.status, kExitBadInput);

@@ -40,6 +40,8 @@ TEST(SeriesFailureWords, ACaseWithoutAResultIsBadDataAndAFailedSaveAFileError) {
   const SeriesFailure notSaved{SeriesFailure::Kind::NotSaved, "Fent.", "Lent."};
   EXPECT_EQ(SeriesFailureTitle(noResult), "Hibás adat");
   EXPECT_EQ(SeriesFailureTitle(notSaved), "Fájlkezelési hiba");
+  EXPECT_EQ(SeriesFailureTitle({SeriesFailure::Kind::ResultsPresent, "Fent.", "Lent."}),
+            "Hibás adat");
   EXPECT_EQ(SeriesFailureText(notSaved), "Fent.\r\n\r\nLent.");
 }
 

@@ -98,17 +98,82 @@ TEST_F(SeriesRun, AFileWithoutCasesStillGetsTheVariable) {
   EXPECT_TRUE(after.cases.empty());
 }
 
-TEST_F(SeriesRun, ASecondRunAddsASecondVariableAndKeepsTheFirst) {
+// Results already in the file are never written over, nor joined by a second "EREDMENY", which
+// some formats cannot hold and the others would hold as two columns of one name; no case is
+// measured for nothing.
+TEST_F(SeriesRun, ASecondRunIsRefusedBeforeMeasuringAndKeepsTheFirst) {
   WriteDataFile(path_, {{"A", "B", "C"}, {{13, 250, 42}, {240, 210, 5}}});
   ASSERT_FALSE(Run("definition_plain.txt").failure);
-  const DataTable first = ReadDataFile(path_);
-  ASSERT_FALSE(Run({}).failure);
-  const DataTable second = ReadDataFile(path_);
-  EXPECT_EQ(second.names, (std::vector<std::string>{"A", "B", "C", "EREDMENY", "EREDMENY"}));
-  for (std::size_t k = 0; k < 2; ++k) {
-    EXPECT_EQ(second.cases[k][3], first.cases[k][3]);
-    EXPECT_NE(second.cases[k][4], first.cases[k][3]);
+  const std::string first = testing::ReadBytes(path_.string());
+  int reports = 0;
+  const SeriesOutcome second = Run({}, 0, [&](std::int64_t, std::int64_t) { ++reports; });
+  ASSERT_TRUE(second.failure);
+  EXPECT_EQ(second.failure->kind, SeriesFailure::Kind::ResultsPresent);
+  EXPECT_EQ(second.failure->headline,
+            "A fájl 4. változójában (EREDMENY) már vannak értékek; a fájl nem változott.");
+  EXPECT_EQ(reports, 0);
+  EXPECT_EQ(second.cases, 0);
+  EXPECT_EQ(testing::ReadBytes(path_.string()), first);
+}
+
+// A template's empty "EREDMENY" gets the results where it stands, in every format; one that
+// holds anything, a single text too, is refused.
+class ResultVariableTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  SeriesOutcome Run(const DataTable& design, std::int16_t firstColumn) {
+    WriteDataFile(path_, design);
+    const StaHandle file = StaOpenFile(path_.c_str());
+    EXPECT_NE(file, 0) << StaLastError();
+    ClockSeededRandom random = StillRandom();
+    return RunSeries(file, testing::TestExperiment("definition_plain.txt"), random, firstColumn);
   }
+
+  TempFolder folder_;
+  std::filesystem::path path_ = folder_ / ("design" + GetParam());
+};
+
+TEST_P(ResultVariableTest, AnEmptyOneIsFilledWhereItStands) {
+  const double blank = StaMissingValue();
+  for (const auto& [names, first] :
+       {std::pair{std::vector<std::string>{"A", "B", "C", "EREDMENY"}, std::int16_t{0}},
+        std::pair{std::vector<std::string>{"EREDMENY", "A", "B", "C"}, std::int16_t{1}}}) {
+    const std::size_t result = first == 0 ? 3 : 0;
+    DataTable design{names, {{13, 250, 42}, {240, 210, 5}}};
+    for (auto& values : design.cases) values.insert(values.begin() + result, blank);
+    const SeriesOutcome outcome = Run(design, first);
+    ASSERT_FALSE(outcome.failure) << outcome.failure->OneLine();
+    const DataTable after = ReadDataFile(path_);
+    EXPECT_EQ(after.names, names);
+    EXPECT_NEAR(after.cases.at(0).at(result), kAtStartValues, 1e-4);
+    EXPECT_NEAR(after.cases.at(1).at(result), kAtUpperEnds, 1e-9);
+  }
+}
+
+TEST_P(ResultVariableTest, OneThatHoldsAValueIsRefusedAndTheFileStaysAsItWas) {
+  const DataTable design{{"A", "B", "C", "EREDMENY"},
+                         {{13, 250, 42, StaMissingValue()}, {240, 210, 5, 0.5}}};
+  const SeriesOutcome outcome = Run(design, 0);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->kind, SeriesFailure::Kind::ResultsPresent);
+  EXPECT_EQ(ReadDataFile(path_), design);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ResultVariableTest,
+                         ::testing::ValuesIn(testing::EveryExtension()), testing::ExtensionName);
+
+TEST(ResultVariable, OneThatHoldsOnlyATextIsRefused) {
+  TempFolder folder;
+  const std::string path = folder.File("design.csv");
+  const std::string design = "A,B,C,EREDMENY\n13,250,42,\n240,210,5,kész\n";
+  testing::WriteBytes(path, design);
+  const StaHandle file = StaOpenFile(path.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  ClockSeededRandom random = StillRandom();
+  const SeriesOutcome outcome =
+      RunSeries(file, testing::TestExperiment("definition_plain.txt"), random, 0);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->kind, SeriesFailure::Kind::ResultsPresent);
+  EXPECT_EQ(testing::ReadBytes(path), design);
 }
 
 TEST_F(SeriesRun, ReportsEachCaseAndClosesTheFile) {
@@ -163,7 +228,7 @@ TEST_F(SeriesRun, AWriteThatFailsAfterTheVariableIsAddedLeavesTheFileAsItWas) {
   const std::string before = testing::ReadBytes(path_.string());
   const StaHandle file = StaOpenFile(path_.c_str());
   ASSERT_NE(file, 0) << StaLastError();
-  const std::optional<SeriesFailure> failure = SaveResults(file, {1.5, 2.5, 3.5});
+  const std::optional<SeriesFailure> failure = SaveResults(file, {1.5, 2.5, 3.5}, 0);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->kind, SeriesFailure::Kind::NotSaved);
   EXPECT_NE(failure->reason.find("3. eset"), std::string::npos) << failure->reason;
