@@ -63,8 +63,10 @@ class CsvFileFormat final : public Format, public DialectChoice {
     if (!content.ok()) return content.failure();
     CsvContent& csv = content.value();
     const auto vars = static_cast<std::int32_t>(csv.names.size());
-    // Rows of one variable or none are appended behind a line end; one must be there.
-    const bool appendable = csv.source->dialect().finalLineEnd || vars >= 2;
+    // Rows of one variable or none are appended behind a line end; one must be there. Rows
+    // without a value at the end stay there: the rows of new cases go before them.
+    const bool appendable =
+        (csv.source->dialect().finalLineEnd || vars >= 2) && csv.source->Trailer().empty();
     Origin origin(csv.source, vars, csv.cases);
     return Loaded{Table(std::move(csv.names), csv.cases, std::move(csv.cells)),
                   appendable ? Appending(csv.cases, length) : DiskState::Whole(csv.cases, length),
@@ -96,8 +98,10 @@ class CsvFileFormat final : public Format, public DialectChoice {
   Outcome<DiskState> Encode(const Table& table, const Origin& origin, bool closing,
                             const FileSink& sink) const override {
     const std::int32_t last = closing ? table.cases() : table.LastFilledCase(0);
-    Outcome<std::uint64_t> length = WriteCsvFile(table, origin, SourceOf(origin), last, sink);
+    const CsvSource& source = SourceOf(origin);
+    Outcome<std::uint64_t> length = WriteCsvFile(table, origin, source, last, sink);
     if (!length.ok()) return length.failure();
+    if (!source.Trailer().empty()) return DiskState::Whole(last, length.value());
     return Appending(last, length.value());
   }
 };

@@ -13,8 +13,6 @@ namespace meresszim::datafile {
 namespace {
 
 constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
-// The rows after the header that decide between separators the header allows.
-constexpr int kSampleRows = 50;
 
 std::string SeparatorName(char separator) {
   return separator == '\t' ? "tabulátor" : std::string("„") + separator + "”";
@@ -60,31 +58,6 @@ Outcome<char> OneColumn(std::string_view text) {
   return kNoSeparator;
 }
 
-// The separator that splits the header and the first rows into the same number of fields; none
-// when the header is one field whatever splits it.
-Outcome<char> DetectSeparator(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::vector<std::pair<char, std::size_t>> splitting;
-  for (char separator : kSeparators) {
-    CsvScanner scanner(text, separator);
-    const std::size_t count = FieldCount(scanner, fields);
-    if (count >= 2) splitting.emplace_back(separator, count);
-  }
-  if (splitting.empty()) return OneColumn(text);
-  if (splitting.size() == 1) return splitting.front().first;
-  std::vector<char> agreeing;
-  for (const auto& [separator, count] : splitting) {
-    if (RowsAgree(text, separator, count)) agreeing.push_back(separator);
-  }
-  if (agreeing.size() == 1) return agreeing.front();
-  const auto [first, second] = agreeing.size() > 1
-                                   ? std::pair{agreeing[0], agreeing[1]}
-                                   : std::pair{splitting[0].first, splitting[1].first};
-  return NotDataFile("a mezőket " + SeparatorName(first) + " és " + SeparatorName(second) +
-                     " is elválaszthatja, és a kettő más-más táblázatot adna; mentse el újra "
-                     "a táblázatkezelőben egyféle elválasztóval");
-}
-
 Failure RaggedRow(int line, std::size_t found, std::size_t expected) {
   return NotDataFile(InFileLine(line) + " " + std::to_string(found) + " érték áll " +
                      std::to_string(expected) + " helyett");
@@ -95,23 +68,32 @@ class RowReading {
  public:
   RowReading(CsvRead& read, CsvContent& content) : read_(read), content_(content) {}
 
+  // Rows without a value behind the last case are no cases, whatever their length (formulas
+  // filled down, a spreadsheet's empty rows); a rewrite keeps them as they stand.
   MaybeFailure ReadAll(CsvScanner& scanner) {
-    const std::size_t vars = content_.names.size();
     Reserve(scanner.Rest());
+    std::optional<CsvScanner> blankRows;  // before the blank rows read since the last case
+    std::int32_t blanks = 0;
     std::vector<std::string_view> fields;
     while (!scanner.AtEnd()) {
+      const CsvScanner before = scanner;
       if (MaybeFailure failed = scanner.Next(fields)) return failed;
-      const std::size_t found = scanner.emptyLine() && vars == 0 ? 0 : fields.size();
-      if (found != vars) return RaggedRow(scanner.line(), found, vars);
-      if (content_.cases == kMaxCases || content_.cells.size() + vars > kMaxCells) {
-        return TooMuchData();
+      if (std::all_of(fields.begin(), fields.end(), IsBlankField)) {
+        if (blanks++ == 0) blankRows = before;
+        continue;
       }
-      read_.rowStarts.push_back(static_cast<std::uint32_t>(scanner.rowBegin()));
-      for (std::size_t k = 0; k < vars; ++k) ReadCell(fields[k], static_cast<std::int32_t>(k));
-      ++content_.cases;
+      if (blanks > 0) {
+        if (MaybeFailure failed = ReadBlankRows(*blankRows, blanks)) return failed;
+        blanks = 0;
+      }
+      if (MaybeFailure failed = ReadRow(scanner, fields)) return failed;
     }
+    trailerStart_ = blanks > 0 ? blankRows->at() : read_.bytes.size();
     return std::nullopt;
   }
+
+  // Where the rows without a value behind the last case begin.
+  std::size_t trailerStart() const { return trailerStart_; }
 
   // Room for the rows of `text` at most, each line a row, so that a large file's cells are not
   // copied as they grow; and for one more variable, which the series run adds in place. Room
@@ -142,6 +124,34 @@ class RowReading {
   bool quotedNumbers() const { return quotedNumbers_; }
 
  private:
+  static bool IsBlankField(std::string_view field) {
+    if (IsQuoted(field)) field = field.substr(1, field.size() - 2);
+    return TrimBlanks(field).empty();
+  }
+
+  // The `count` blank rows that `rows` stands before, as cases: a row with a value came behind.
+  MaybeFailure ReadBlankRows(CsvScanner rows, std::int32_t count) {
+    std::vector<std::string_view> fields;
+    for (std::int32_t row = 0; row < count; ++row) {
+      static_cast<void>(rows.Next(fields));  // it was split once already, without a failure
+      if (MaybeFailure failed = ReadRow(rows, fields)) return failed;
+    }
+    return std::nullopt;
+  }
+
+  MaybeFailure ReadRow(const CsvScanner& scanner, const std::vector<std::string_view>& fields) {
+    const std::size_t vars = content_.names.size();
+    const std::size_t found = scanner.emptyLine() && vars == 0 ? 0 : fields.size();
+    if (found != vars) return RaggedRow(scanner.line(), found, vars);
+    if (content_.cases == kMaxCases || content_.cells.size() + vars > kMaxCells) {
+      return TooMuchData();
+    }
+    read_.rowStarts.push_back(static_cast<std::uint32_t>(scanner.rowBegin()));
+    for (std::size_t k = 0; k < vars; ++k) ReadCell(fields[k], static_cast<std::int32_t>(k));
+    ++content_.cases;
+    return std::nullopt;
+  }
+
   void ReadCell(std::string_view field, std::int32_t column) {
     const std::optional<double> value = FieldValue(field, read_.dialect.separator);
     if (!value) {
@@ -152,15 +162,23 @@ class RowReading {
     content_.cells.push_back(*value);
     if (IsBlankCell(*value)) return;
     if (!decimalMark_) decimalMark_ = DecimalMarkOf(field);
-    if (!sawNumber_) quotedNumbers_ = IsQuoted(field);
-    sawNumber_ = true;
+    // A number that holds the separator is quoted whatever the dialect.
+    if (!sawNumber_ && !HoldsSeparator(field)) {
+      quotedNumbers_ = IsQuoted(field);
+      sawNumber_ = true;
+    }
+  }
+
+  bool HoldsSeparator(std::string_view field) const {
+    return field.find(read_.dialect.separator) != std::string_view::npos;
   }
 
   CsvRead& read_;
   CsvContent& content_;
   std::optional<char> decimalMark_;
-  bool sawNumber_ = false;
+  bool sawNumber_ = false;  // one that needs no quotes
   bool quotedNumbers_ = false;
+  std::size_t trailerStart_ = 0;
 };
 
 // The kind of the line end `text` starts with; LF when it starts with none.
@@ -221,6 +239,29 @@ MaybeFailure ToUtf8(std::string& text, CsvDialect& dialect) {
 
 }  // namespace
 
+Outcome<char> DetectSeparator(std::string_view text) {
+  std::vector<std::string_view> fields;
+  std::vector<std::pair<char, std::size_t>> splitting;
+  for (char separator : kSeparators) {
+    CsvScanner scanner(text, separator);
+    const std::size_t count = FieldCount(scanner, fields);
+    if (count >= 2) splitting.emplace_back(separator, count);
+  }
+  if (splitting.empty()) return OneColumn(text);
+  if (splitting.size() == 1) return splitting.front().first;
+  std::vector<char> agreeing;
+  for (const auto& [separator, count] : splitting) {
+    if (RowsAgree(text, separator, count)) agreeing.push_back(separator);
+  }
+  if (agreeing.size() == 1) return agreeing.front();
+  const auto [first, second] = agreeing.size() > 1
+                                   ? std::pair{agreeing[0], agreeing[1]}
+                                   : std::pair{splitting[0].first, splitting[1].first};
+  return NotDataFile("a mezőket " + SeparatorName(first) + " és " + SeparatorName(second) +
+                     " is elválaszthatja, és a kettő más-más táblázatot adna; mentse el újra "
+                     "a táblázatkezelőben egyféle elválasztóval");
+}
+
 Outcome<CsvContent> ParseCsv(std::string text) {
   auto read = std::make_shared<CsvRead>();
   read->bytes = std::move(text);
@@ -239,7 +280,7 @@ Outcome<CsvContent> ParseCsv(std::string text) {
   if (MaybeFailure failed = ReadNames(scanner, *read, content.names)) return *failed;
   RowReading rows(*read, content);
   if (MaybeFailure failed = rows.ReadAll(scanner)) return *failed;
-  read->rowStarts.push_back(static_cast<std::uint32_t>(read->bytes.size()));
+  read->rowStarts.push_back(static_cast<std::uint32_t>(rows.trailerStart()));
   dialect.decimalMark = rows.decimalMark();
   dialect.quotedNumbers = rows.quotedNumbers();
   dialect.finalLineEnd = read->bytes.back() == '\n' || read->bytes.back() == '\r';

@@ -87,8 +87,9 @@ std::string Unquoted(std::string_view field) {
 }
 
 std::optional<double> FieldValue(std::string_view field, char separator) {
+  const bool quoted = IsQuoted(field);
   std::string unquoted;
-  if (IsQuoted(field)) {
+  if (quoted) {
     unquoted = Unquoted(field);
     field = unquoted;
   }
@@ -99,7 +100,8 @@ std::optional<double> FieldValue(std::string_view field, char separator) {
   field.copy(number, field.size());
   const std::size_t comma = field.find(',');
   if (comma != std::string_view::npos) {
-    if (separator == ',' || field.find_first_of(".,", comma + 1) != std::string_view::npos ||
+    if ((separator == ',' && !quoted) ||
+        field.find_first_of(".,", comma + 1) != std::string_view::npos ||
         field.substr(0, comma).find('.') != std::string_view::npos) {
       return std::nullopt;
     }

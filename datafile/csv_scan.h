@@ -30,6 +30,8 @@ class CsvScanner {
   bool AtEnd() const { return at_ >= text_.size(); }
   // Passes over `count` bytes before the first row (a byte-order mark).
   void Skip(std::size_t count) { at_ += count; }
+  // Where the next row starts.
+  std::size_t at() const { return at_; }
   // The text not scanned yet.
   std::string_view Rest() const { return text_.substr(at_); }
   // Splits the next row. Fails, naming the line, on a quote that is not closed or is followed by
@@ -62,7 +64,7 @@ bool IsQuoted(std::string_view field);
 // The field's text: quotes taken off and doubled quotes made single.
 std::string Unquoted(std::string_view field);
 // The field's number: blank for a field of blanks, nothing for a field that is not a finite
-// number. A decimal comma counts unless `separator` is ','.
+// number. A decimal comma counts unless `separator` is ',' and the field is not quoted.
 std::optional<double> FieldValue(std::string_view field, char separator);
 // The decimal mark a number field was written with, or nothing for a whole number.
 std::optional<char> DecimalMarkOf(std::string_view field);

@@ -5,7 +5,8 @@
 // Reading: the dialect is found from the file itself (the separator from the header and the
 // first rows; a header without one means a single variable); a file that two dialects would
 // read into different tables is refused. A field that is empty or holds only blanks is blank; a
-// field that is not a number is kept as text and reads as blank. Names are kept whole.
+// field that is not a number is kept as text and reads as blank. Rows without a value behind the
+// last case are no cases. Names are kept whole.
 // Writing: a file read is written back in its own dialect, every field that was not changed with
 // the text it was read with; changed and new fields in the file's dialect, numbers in their
 // shortest exact form.
@@ -26,9 +27,11 @@ namespace meresszim::datafile {
 
 // What a .csv file held when it was read.
 struct CsvRead {
-  std::string bytes;                     // the whole file
-  CsvDialect dialect;                    // found in it
-  std::vector<std::uint32_t> rowStarts;  // of the header and each case's row; then bytes.size()
+  std::string bytes;   // the whole file
+  CsvDialect dialect;  // found in it
+  // Of the header and each case's row; then of the rows without a value behind the last case,
+  // or bytes.size() when there are none.
+  std::vector<std::uint32_t> rowStarts;
   std::vector<CellPlace> textCells;
 };
 
@@ -59,6 +62,9 @@ class CsvSource final : public OwnSource<CsvSource> {
   // The line end that followed the row: "\r\n", "\n", or nothing after a last row without one.
   std::string_view LineEndOf(std::int32_t row) const;
   void Fields(std::int32_t row, std::vector<std::string_view>& fields) const;
+  // The rows without a value behind the last case as read, line ends and all, when rows read are
+  // written as they stand; else nothing.
+  std::string_view Trailer() const;
 
  private:
   std::shared_ptr<const CsvRead> read_;
@@ -72,6 +78,14 @@ struct CsvContent {
   Cells cells;  // case after case
   std::shared_ptr<const CsvSource> source;
 };
+
+// The rows after the header that decide between separators the header allows.
+inline constexpr int kSampleRows = 50;
+
+// The separator that splits the header at the start of `text` (after any byte-order mark) and
+// the first rows into the same number of fields; kNoSeparator when the header is one field
+// whatever splits it. Fails when two separators would read the text into different tables.
+Outcome<char> DetectSeparator(std::string_view text);
 
 // Fails with NotDataFile, naming the line at fault where there is one, for a row of the wrong
 // length, a bad quote, an encoding that is neither UTF-8 nor Windows-1250, or a file that two

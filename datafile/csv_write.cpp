@@ -33,9 +33,11 @@ class FieldWriter {
     std::string text = ShortestText(value);
     if (dialect_.decimalMark != '.')
       std::replace(text.begin(), text.end(), '.', dialect_.decimalMark);
-    if (dialect_.quotedNumbers) out += '"';
+    // A decimal comma in a ',' file goes in quotes, as spreadsheets write it.
+    const bool quoted = dialect_.quotedNumbers || text.find(separator_) != std::string::npos;
+    if (quoted) out += '"';
     out += text;
-    if (dialect_.quotedNumbers) out += '"';
+    if (quoted) out += '"';
   }
 
   // A text in the file's encoding; fails when the encoding has no place for one of its characters.
@@ -254,6 +256,11 @@ std::string_view CsvSource::LineEndOf(std::int32_t row) const {
   return std::string_view(read_->bytes).substr(end, starts[at + 1] - end);
 }
 
+std::string_view CsvSource::Trailer() const {
+  if (!CopiesRows()) return {};
+  return std::string_view(read_->bytes).substr(read_->rowStarts.back());
+}
+
 void CsvSource::Fields(std::int32_t row, std::vector<std::string_view>& fields) const {
   // With its line end, so that the row splits as it did when the file was read.
   const std::vector<std::uint32_t>& starts = read_->rowStarts;
@@ -262,6 +269,24 @@ void CsvSource::Fields(std::int32_t row, std::vector<std::string_view>& fields) 
                      read_->dialect.separator);
   static_cast<void>(scanner.Next(fields));  // the row was split once already, without a failure
 }
+
+namespace {
+
+// Whether the text made so far, which starts with the header, reads with the separator it was
+// written with: kept fields (names read with one column, or with a separator inside) could make
+// another one split the header and the rows written just as well.
+MaybeFailure ReadsWithItsSeparator(std::string_view text, const CsvDialect& dialect,
+                                   std::int32_t vars) {
+  if (dialect.byteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  const char written = vars >= 2 ? dialect.WrittenSeparator() : kNoSeparator;
+  Outcome<char> read = DetectSeparator(text);
+  if (read.ok() && read.value() == written) return std::nullopt;
+  return BadArgument(
+      "Így írva a fájl sorait más elválasztó is tagolhatná, és visszaolvasva nem ugyanazt a "
+      "táblázatot adná, ezért a fájl nem íródott meg.");
+}
+
+}  // namespace
 
 Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
                                     const CsvSource& source, std::int32_t lastCase,
@@ -278,17 +303,33 @@ Outcome<std::uint64_t> WriteCsvFile(const Table& table, const Origin& origin,
         "kódolásában nem írható le.");
   }
   std::string_view lineEnd = *headerEnd;
+  // The first rows, which the reader decides the separator from, are checked before any byte is
+  // handed on.
+  bool checked = false;
+  const auto check = [&]() -> MaybeFailure {
+    if (std::exchange(checked, true)) return std::nullopt;
+    return ReadsWithItsSeparator(text, dialect, table.vars());
+  };
+  const auto handOn = [&]() -> MaybeFailure {
+    if (MaybeFailure failed = check()) return failed;
+    return out.HandOn();
+  };
   for (std::int32_t caseNo = 1; caseNo <= lastCase; ++caseNo) {
     text += lineEnd;
     const std::optional<std::string_view> rowEnd = rows.Row(text, caseNo);
     if (!rowEnd) return UnwritableText(caseNo);
     lineEnd = *rowEnd;
+    if (caseNo == kSampleRows + 1) {
+      if (MaybeFailure failed = check()) return *failed;
+    }
     if (text.size() >= kPieceLength) {
-      if (MaybeFailure failed = out.HandOn()) return *failed;
+      if (MaybeFailure failed = handOn()) return *failed;
     }
   }
-  if (EndsWithLineEnd(table, dialect)) text += lineEnd;
-  if (MaybeFailure failed = out.HandOn()) return *failed;
+  const std::string_view trailer = source.Trailer();
+  if (EndsWithLineEnd(table, dialect) || !trailer.empty()) text += lineEnd;
+  text += trailer;
+  if (MaybeFailure failed = handOn()) return *failed;
   return out.length();
 }
 

@@ -1,8 +1,9 @@
 // The .csv reader on any text (any separator, encoding, quoting, text cells): it reads it or
 // refuses it with a reason; what it reads is written back byte for byte, and survives a write in
-// each dialect and a second read, text cells included.
+// each dialect, and one with a variable added, and a second read, text cells included.
 
 #include "datafile/csv_dialect.h"
+#include "datafile/sta_format.h"
 #include "fuzz/fuzz_data_file.h"
 
 namespace meresszim::fuzz {
@@ -59,6 +60,21 @@ void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& ori
   }
 }
 
+// The series run's change: a variable added behind the others, with a value in every case. A file
+// of one column gets a separator then; every field read must keep its reading.
+void AddAVariableAndReadAgain(const datafile::Loaded& read) {
+  datafile::Loaded added = read;
+  const std::int32_t vars = added.table.vars();
+  if (vars >= datafile::kMaxVars) return;
+  added.table.AddVars(vars, 1);
+  added.origin.AddVars(vars, 1);
+  for (std::int32_t caseNo = 1; caseNo <= added.table.cases(); ++caseNo) {
+    added.table.Set(vars + 1, caseNo, 0.5);
+    added.origin.NoteCell(vars + 1, caseNo);
+  }
+  WriteAndReadAgain(added, added.origin, true);
+}
+
 }  // namespace
 }  // namespace meresszim::fuzz
 
@@ -81,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   fuzz::WriteAndReadAgain(read, read.origin, true);
+  fuzz::AddAVariableAndReadAgain(read);
   for (const datafile::CsvDialect& dialect :
        {datafile::CsvDialect{',', '.'}, datafile::CsvDialect{';', ','},
         datafile::CsvDialect{'\t', ','}}) {

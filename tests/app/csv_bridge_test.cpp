@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Tools, CsvBridgeTest,
                                            ToolFile{"tab_export", "", "490", ""},
                                            ToolFile{"stats_quoted", "", "210.5", ""},
                                            ToolFile{"design_text", "3", "-+0", "szöveg áll"},
-                                           ToolFile{"mac_excel", "2", "300.25", ""}),
+                                           ToolFile{"mac_excel", "2", "300.25", ""},
+                                           ToolFile{"libreoffice_hu", "", "40.25", ""},
+                                           ToolFile{"filled_down", "2", "490", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

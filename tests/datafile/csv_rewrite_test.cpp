@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         AddedColumn{"CrLineEnds", "X1;X2\r12,5;3\r1;2\r", "X1;X2;EREDMENY\r12,5;3;0,5\r1;2;1,25\r"},
         AddedColumn{"CrLineEndsWithoutAFinalOne", "X1,X2\r1.5,\"a\rb\"\r3,4",
                     "X1,X2,EREDMENY\r1.5,\"a\rb\",0.5\r3,4,1.25"},
+        AddedColumn{"CommaWithQuotedDecimalCommas", "X1,X2,X3\n\"12,5\",250,\"40,25\"\n1,2,3\n",
+                    "X1,X2,X3,EREDMENY\n\"12,5\",250,\"40,25\",\"0,5\"\n1,2,3,\"1,25\"\n"},
+        AddedColumn{"RowsWithoutAValueBehindTheLastCaseStayAsTheyWere",
+                    "X1;X2\n1;2\n3;4\n\"\";\"\"\n;;;\n\n;",
+                    "X1;X2;EREDMENY\n1;2;0,5\n3;4;1,25\n\"\";\"\"\n;;;\n\n;"},
         AddedColumn{"OneColumnDecimalComma", "X\n1,5\n2\n", "X;EREDMENY\n1,5;0,5\n2;1,25\n"},
         AddedColumn{"OneColumnTextWithTheNewSeparator", "X\na,b\n2\n",
                     "X,EREDMENY\n\"a,b\",0.5\n2,1.25\n"}),
@@ -127,13 +132,42 @@ TEST_F(CsvRewriteTest, NameWithoutAWindows1250CharacterIsRefusedAndTheFileKept) 
 }
 
 TEST_F(CsvRewriteTest, LoggingAppendsRowsInTheFilesDialect) {
-  const StaHandle file = Open("X1;EREDMENY\r\n1,5;2\r\n;");
+  const StaHandle file = Open("X1;EREDMENY\r\n1,5;2");
+  StaAddCases(file, 1, 1);
   StaSetData(file, 1, 2, 2.25);
   StaSetData(file, 2, 2, 10);
   StaAddCases(file, 2, 1);
   EXPECT_EQ(Bytes(), "X1;EREDMENY\r\n1,5;2\r\n2,25;10");
   StaCloseFile(file);
   EXPECT_EQ(Bytes(), "X1;EREDMENY\r\n1,5;2\r\n2,25;10\r\n;");
+}
+
+TEST_F(CsvRewriteTest, LoggingPutsNewCasesBeforeTheRowsWithoutAValueAtTheEnd) {
+  const StaHandle file = Open("X1;EREDMENY\n1,5;2\n;\n\"\";\n");
+  ASSERT_EQ(StaGetNCases(file), 1);
+  StaAddCases(file, 1, 1);
+  StaSetData(file, 1, 2, 2.25);
+  StaSetData(file, 2, 2, 10);
+  StaAddCases(file, 2, 1);
+  EXPECT_EQ(Bytes(), "X1;EREDMENY\n1,5;2\n2,25;10\n;\n\"\";\n");
+  StaDeleteCases(file, 3, 3);
+  ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+  EXPECT_EQ(Bytes(), "X1;EREDMENY\n1,5;2\n2,25;10\n;\n\"\";\n");
+}
+
+// "B,C" is one name of a ';' file; with decimal commas in every row behind it, ',' would split
+// the header and the rows into two fields each as well, and the file would read as neither.
+TEST_F(CsvRewriteTest, ARewriteThatAnotherSeparatorWouldSplitAsWellIsRefused) {
+  const std::string before = "A;B,C\n1;2\n3;4\n";
+  const StaHandle file = Open(before);
+  StaAddVars(file, 2, 1);
+  StaSetVarName(file, 3, "EREDMENY");
+  StaSetData(file, 3, 1, 0.5);
+  StaSetData(file, 3, 2, 1.25);
+  EXPECT_NE(StaCloseFile(file), 0);
+  EXPECT_EQ(StaLastFailure(), StaFailure::BadArgument);
+  EXPECT_THAT(StaLastError(), HasSubstr("más elválasztó is tagolhatná"));
+  EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(CsvRewriteTest, TextCellsReadAsBlankAndGiveTheirText) {
@@ -160,6 +194,38 @@ TEST_F(CsvRewriteTest, StaRefusesNamesItCannotHoldWholeAndListsThem) {
               ::testing::HasSubstr("„Hőmérséklet_reggel”, „Hőmérséklet_este”, „ABCDEFGHIJ”."));
   StaCloseFile(file);
   EXPECT_FALSE(std::filesystem::exists(sta));
+}
+
+// A file of one column gets a separator when a variable is added: every field read keeps its
+// reading, a number with either decimal mark stays that number and a text stays that text.
+TEST(OneColumnRewriteTest, EveryFieldReadsAsBefore) {
+  TempFolder folder;
+  const std::string path = folder.File("design.csv");
+  for (const std::string& before :
+       {std::string("X1\n-3.25\n2,5\n1\n"), std::string("X1\n2,5\n-3.25\n1\n"),
+        std::string("X1\r\n1.5\r\na,b\r\n\"c;d\"\r\n7,25\r\n")}) {
+    WriteBytes(path, before);
+    testing::Contents expected = testing::ReadContents(path);
+    StaHandle file = StaOpenFile(path.c_str());
+    ASSERT_NE(file, 0) << StaLastError();
+    std::vector<std::optional<std::string>> texts;
+    for (std::int32_t caseNo = 1; caseNo <= StaGetNCases(file); ++caseNo) {
+      texts.push_back(StaGetText(file, 1, caseNo));
+    }
+    StaAddVars(file, 1, 1);
+    StaSetVarName(file, 2, "EREDMENY");
+    StaSetData(file, 2, 1, 0.5);
+    ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+    expected.names.push_back("EREDMENY");
+    for (std::vector<double>& values : expected.cases) values.push_back(testing::kBlank);
+    expected.cases.front().back() = 0.5;
+    EXPECT_EQ(testing::ReadContents(path), expected) << before << ReadBytes(path);
+    file = StaOpenFile(path.c_str());
+    for (std::int32_t caseNo = 1; caseNo <= StaGetNCases(file); ++caseNo) {
+      EXPECT_EQ(StaGetText(file, 1, caseNo), texts[caseNo - 1]) << before << caseNo;
+    }
+    StaCloseFile(file);
+  }
 }
 
 struct NewFileDialect {

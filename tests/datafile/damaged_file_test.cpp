@@ -223,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"OneColumnWithAStrayQuote", "\b\r,\"a,b\"\"c\"\r\r",
                 "2. sorában hibás az idézőjelezés"},
         CsvCase{"OneColumnRowWithAStrayQuote", "A\n1\nx\"y\n", "3. sorában hibás az idézőjelezés"},
+        CsvCase{"ABlankRowOfTheWrongLengthBetweenCases", "A;B\n1;2\n;;\n3;4\n",
+                "3. sorában 3 érték áll 2 helyett"},
         CsvCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", "üres"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -261,7 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"A,1\",\"B \"\"q\"\"\",C\n\"1.5\",2,\"\"\n",
                 {{"A,1", "B \"q\"", "C"}, {{1.5, 2, kBlank}}}},
         GoodCsv{"QuotedNameAcrossLines", "\"A\nB\",C\n1,2\n", {{"A\nB", "C"}, {{1, 2}}}},
-        GoodCsv{"OneVariableWithDecimalComma", "Y\n4,5\n\n", {{"Y"}, {{4.5}, {kBlank}}}},
+        GoodCsv{"OneVariableWithDecimalComma", "Y\n4,5\n\n7\n", {{"Y"}, {{4.5}, {kBlank}, {7}}}},
+        GoodCsv{"RowsWithoutAValueBehindTheLastCaseAreNoCases",
+                "A;B;C\n1;2;3\n;;\n\"\";\" \";\n;;;;;\n\n;",
+                {{"A", "B", "C"}, {{1, 2, 3}}}},
+        GoodCsv{"ABlankRowBetweenCasesIsACase",
+                "A;B\r1;2\r;\r3;4\r;\r",
+                {{"A", "B"}, {{1, 2}, {kBlank, kBlank}, {3, 4}}}},
         GoodCsv{"LongNamesGivenCutBetweenCharacters",
                 "ABCDEFGHIJKL,Hőmérséklet\n1,2\n",
                 {{"ABCDEFGHI", "Hőmérs"}, {{1, 2}}}},
@@ -285,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "fok;X\n1;2\n",
                 {{"Hőfok", "X"}, {{1, 2}}}},
         GoodCsv{"HeaderOnly", "A,B\n", {{"A", "B"}, {}}},
-        GoodCsv{"NoVariables", "\n\n\n", {{}, {{}, {}}}},
+        GoodCsv{"NoVariables", "\n\n\n", {{}, {}}},
         GoodCsv{"OneEmptyName", "\"\"\n1\n", {{""}, {{1}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

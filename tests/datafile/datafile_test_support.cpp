@@ -124,6 +124,17 @@ Contents ReadContents(const std::string& path) {
   return contents;
 }
 
+bool ReadsTrailingBlankCases(std::string_view extension) { return extension != ".csv"; }
+
+Contents AsReadFrom(Contents contents, std::string_view extension) {
+  if (ReadsTrailingBlankCases(extension)) return contents;
+  const auto blank = [](const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isnan(v); });
+  };
+  while (!contents.cases.empty() && blank(contents.cases.back())) contents.cases.pop_back();
+  return contents;
+}
+
 void WriteContents(const std::string& path, const Contents& contents) {
   const auto vars = static_cast<std::int16_t>(contents.names.size());
   const auto cases = static_cast<std::int32_t>(contents.cases.size());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datafile/file_io.h"
@@ -60,6 +61,11 @@ std::string Describe(const Contents& contents);
 Contents ReadContents(StaHandle file);
 // Opens, reads and closes; fails the test when the file does not open.
 Contents ReadContents(const std::string& path);
+// Whether a file of the format of `extension` reads blank cases at its end as cases: a .csv file
+// cannot tell its own from the empty rows a spreadsheet leaves behind, and reads neither.
+bool ReadsTrailingBlankCases(std::string_view extension);
+// What a file written with `contents` in the format of `extension` reads back as.
+Contents AsReadFrom(Contents contents, std::string_view extension);
 // Writes `contents` as a new file at path through the library and closes it.
 void WriteContents(const std::string& path, const Contents& contents);
 

@@ -114,7 +114,9 @@ TEST_P(InPlaceLoggingTest, CostsTheSameAtAnyFileSizeAndEndsSynced) {
     }
     StaCloseFile(file);
     const testing::Contents contents = testing::ReadContents(Path(std::to_string(size)));
-    ASSERT_EQ(contents.cases.size(), static_cast<std::size_t>(size) + 3);
+    // Closed with its blank last case.
+    const int blankLast = testing::ReadsTrailingBlankCases(GetParam()) ? 1 : 0;
+    ASSERT_EQ(contents.cases.size(), static_cast<std::size_t>(size + 2 + blankLast));
     EXPECT_EQ(contents.cases[size + 1], probe);
   }
   EXPECT_EQ(counts[0].bytesWritten, counts[1].bytesWritten);

@@ -61,13 +61,14 @@ void CloseResultFile(StaHandle file) {
 TEST_P(StaApiTest, NewFileHasDefaultNamesAndBlankCases) {
   const StaHandle file = StaCreateFile(2, 3, Path().c_str());
   ASSERT_NE(file, 0) << StaLastError();
-  EXPECT_EQ(ReadContents(file),
-            (Contents{{"VAR1", "VAR2"}, {{kBlank, kBlank}, {kBlank, kBlank}, {kBlank, kBlank}}}));
+  const Contents created{{"VAR1", "VAR2"}, {{kBlank, kBlank}, {kBlank, kBlank}, {kBlank, kBlank}}};
+  EXPECT_EQ(ReadContents(file), created);
   double value = 0;
   ASSERT_EQ(StaGetData(file, 2, 3, &value), 0);
   EXPECT_TRUE(StaIsMissing(value));
   ASSERT_EQ(StaCloseFile(file), 0);
-  EXPECT_EQ(ReadContents(Path()).cases.size(), 3u) << "trailing blank cases are kept";
+  EXPECT_EQ(ReadContents(Path()), testing::AsReadFrom(created, GetParam()))
+      << "trailing blank cases are kept where the format can tell them";
 }
 
 TEST_P(StaApiTest, ResultFileHoldsTheLoggedMeasurements) {
@@ -107,9 +108,11 @@ TEST_P(StaApiTest, VariablesAndCasesGoInWhereAsked) {
   ASSERT_EQ(StaAddCases(file, 1, 2), 0);
   ASSERT_EQ(StaDeleteCases(file, 4, 4), 0);
   ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
-  EXPECT_EQ(ReadContents(Path()),
-            (Contents{{"VAR1", "A", "B"},
-                      {{kBlank, 1, 2}, {kBlank, kBlank, kBlank}, {kBlank, kBlank, kBlank}}}));
+  EXPECT_EQ(
+      ReadContents(Path()),
+      testing::AsReadFrom({{"VAR1", "A", "B"},
+                           {{kBlank, 1, 2}, {kBlank, kBlank, kBlank}, {kBlank, kBlank, kBlank}}},
+                          GetParam()));
 }
 
 TEST_P(StaApiTest, NamesOfEightAreKeptAndLongerOnesRefused) {
@@ -149,8 +152,9 @@ TEST_P(StaApiTest, ChangesStayInMemoryUntilClose) {
 }
 
 TEST_P(StaApiTest, ClosingWithoutSavingDropsWhatWasNotWrittenAndKeepsWhatWas) {
-  testing::WriteContents(Path(), {{"A", "B"}, {{1, 2}, {kBlank, kBlank}}});
+  testing::WriteContents(Path(), {{"A", "B"}, {{1, 2}}});
   const StaHandle file = StaOpenFile(Path().c_str());
+  ASSERT_EQ(StaAddCases(file, 1, 1), 0);  // the blank last case of a result file reopened
   LogMeasurement(file, {5, 6});
   const std::string logged = testing::ReadBytes(Path());
   ASSERT_EQ(StaAddVars(file, 2, 1), 0);
@@ -169,7 +173,8 @@ TEST_P(StaApiTest, CreateReplacesAnExistingFile) {
   const StaHandle file = StaCreateFile(2, 1, Path().c_str());
   ASSERT_NE(file, 0) << StaLastError();
   ASSERT_EQ(StaCloseFile(file), 0);
-  EXPECT_EQ(ReadContents(Path()), (Contents{{"VAR1", "VAR2"}, {{kBlank, kBlank}}}));
+  EXPECT_EQ(ReadContents(Path()),
+            testing::AsReadFrom({{"VAR1", "VAR2"}, {{kBlank, kBlank}}}, GetParam()));
 }
 
 TEST_P(StaApiTest, MissingFileFailsToOpenWithAReason) {
