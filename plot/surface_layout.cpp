@@ -17,6 +17,8 @@ constexpr int kLineSamples = 400;
 constexpr int kContourLevels = 8;
 // The most places along a contour line tried for its label.
 constexpr std::size_t kLabelCandidates = 80;
+// How many rings of places around a mark are tried for its label, each a label's height further.
+constexpr int kMarkLabelRings = 4;
 
 QString Elided(const QFont& font, const QString& text, double width) {
   return QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, width);
@@ -44,8 +46,7 @@ class LayoutBuilder {
         m_(frame_.Metrics()),
         fonts_(frame_.Fonts()),
         inside_(frame_.PlotArea().adjusted(m_.line, m_.line, -m_.line, -m_.line)),
-        labelRoom_(inside_),
-        markRoom_(inside_) {}
+        labelRoom_(inside_) {}
 
   SurfaceLayout Build() {
     AddTitle();
@@ -253,37 +254,36 @@ class LayoutBuilder {
     return mark;
   }
 
-  // Places beside a mark for its label, the side towards the middle of the plot first, then
-  // above and below it.
+  // Places for a mark's label, nearest first: beside the mark, the side towards the middle of
+  // the plot first, then above and below it; then the same a label's height further out each
+  // time, so that a mark in a corner among cases' dots still finds room.
   std::vector<QRectF> MarkLabelPlaces(const PlacedMark& mark, QSizeF size) const {
     const QRectF extent = mark.Extent();
-    const double gap = 4 * m_.scale;
     const double first = mark.centre.x() > frame_.PlotArea().center().x() ? -1 : 1;
     std::vector<QRectF> places;
-    for (double side : {first, -first}) {
-      const double x = side > 0 ? extent.right() + gap : extent.left() - gap - size.width();
-      for (int k : {0, 1, -1, 2, -2, 3, -3, 4, -4}) {
-        places.emplace_back(x, mark.centre.y() - size.height() / 2 + k * size.height() / 2,
-                            size.width(), size.height());
+    for (int ring = 0; ring < kMarkLabelRings; ++ring) {
+      const double gap = 4 * m_.scale + ring * size.height();
+      for (double side : {first, -first}) {
+        const double x = side > 0 ? extent.right() + gap : extent.left() - gap - size.width();
+        for (int k : {0, 1, -1, 2, -2, 3, -3, 4, -4}) {
+          places.emplace_back(x, mark.centre.y() - size.height() / 2 + k * size.height() / 2,
+                              size.width(), size.height());
+        }
       }
-    }
-    for (double y : {extent.top() - gap - size.height(), extent.bottom() + gap}) {
-      for (int k : {0, 1, -1, 2, -2, 3, -3, 4, -4}) {
-        places.emplace_back(mark.centre.x() - size.width() / 2 + k * size.width() / 4, y,
-                            size.width(), size.height());
+      for (double y : {extent.top() - gap - size.height(), extent.bottom() + gap}) {
+        for (int k : {0, 1, -1, 2, -2, 3, -3, 4, -4}) {
+          places.emplace_back(mark.centre.x() - size.width() / 2 + k * size.width() / 4, y,
+                              size.width(), size.height());
+        }
       }
     }
     return places;
   }
 
-  // The first place for the label that covers nothing; failing that, the first that covers
-  // only dots of cases.
+  // The nearest place for the label that covers nothing: no other label, no mark and no dot.
   std::optional<QRectF> MarkLabelPlace(const PlacedMark& mark, QSizeF size) const {
-    const auto places = MarkLabelPlaces(mark, size);
-    for (const FreeRoom* room : {&labelRoom_, &markRoom_}) {
-      for (const QRectF& place : places) {
-        if (room->Fits(place)) return place;
-      }
+    for (const QRectF& place : MarkLabelPlaces(mark, size)) {
+      if (labelRoom_.Fits(place)) return place;
     }
     return std::nullopt;
   }
@@ -312,7 +312,7 @@ class LayoutBuilder {
     const std::vector<Extreme> extremes = Extremes();
     for (const Extreme& extreme : extremes) {
       layout_.marks.push_back(Mark(extreme.point, extreme.fill, extreme.up));
-      TakeEverywhere(layout_.marks.back().Extent());
+      labelRoom_.Take(layout_.marks.back().Extent());
     }
     for (std::size_t k = 0; k < extremes.size(); ++k) {
       const QString text = QStringLiteral("%1: %2").arg(
@@ -320,13 +320,8 @@ class LayoutBuilder {
       const auto place = MarkLabelPlace(layout_.marks[k], LabelSize(text));
       if (!place) continue;
       AddText(TextRole::MarkLabel, text, fonts_.label, *place).onPaleBox = true;
-      TakeEverywhere(*place);
+      labelRoom_.Take(*place);
     }
-  }
-
-  void TakeEverywhere(const QRectF& box) {
-    labelRoom_.Take(box);
-    markRoom_.Take(box);
   }
 
   bool CrossedByOtherLevels(const QRectF& box, const ContourLine& own) const {
@@ -380,7 +375,6 @@ class LayoutBuilder {
   const SurfaceFonts& fonts_;
   QRectF inside_;       // the plot within its frame line
   FreeRoom labelRoom_;  // free of labels, marks and dots
-  FreeRoom markRoom_;   // free of labels and marks
 };
 
 }  // namespace

@@ -263,6 +263,28 @@ TEST_P(LayoutTest, ContourLabelsSitOnTheirOwnLineWhereItIsFree) {
   }
 }
 
+// Whether the box covers any of the disc of a dot drawn at `centre`.
+bool CoversDot(const QRectF& box, QPointF centre, double radius) {
+  const double dx = std::max({box.left() - centre.x(), 0.0, centre.x() - box.right()});
+  const double dy = std::max({box.top() - centre.y(), 0.0, centre.y() - box.bottom()});
+  return dx * dx + dy * dy < radius * radius;
+}
+
+// The dot as painted: its disc and the white rim around it.
+double DotReach(const SurfaceLayout& layout) {
+  return layout.frame.Metrics().dotRadius + 0.75 * layout.frame.Metrics().line;
+}
+
+// No label covers a case's dot, however many cases crowd the plot.
+TEST_P(LayoutTest, NoLabelCoversADot) {
+  const SurfaceLayout layout = Layout();
+  for (const PlacedText& text : layout.texts) {
+    for (const QPointF& dot : layout.dots) {
+      EXPECT_FALSE(CoversDot(text.box, dot, DotReach(layout))) << Named(text);
+    }
+  }
+}
+
 const LayoutCase kLayoutCases[] = {
     {"BuiltIn", BuiltIn(), true},
     {"Bowl", Bowl()},
@@ -291,6 +313,24 @@ TEST_F(SurfacePictureTest, TheCornerMarksLabelStaysInsideThePlot) {
   });
   ASSERT_NE(label, layout.texts.end());
   EXPECT_TRUE(layout.frame.PlotArea().contains(label->box));
+}
+
+// Two cases beside the smallest value's mark in its corner: the label finds room that covers
+// neither dot, at the sizes where it once covered one.
+TEST_F(SurfacePictureTest, AMarksLabelInACornerKeepsOffTheCasesBesideIt) {
+  const std::pair<QSize, std::vector<std::pair<double, double>>> pictures[] = {
+      {QSize(800, 600), {{41.8343, 474.033}, {0.910759, 445.032}}},
+      {QSize(1024, 768), {{198.002, 442.32}, {38.28, 474.643}}}};
+  for (const auto& [size, points] : pictures) {
+    const SurfaceLayout layout = LayOutSurface(BuiltIn(), {"x", points, size});
+    const auto label = std::find_if(layout.texts.begin(), layout.texts.end(), [](const auto& text) {
+      return text.text.startsWith(QStringLiteral("legkisebb"));
+    });
+    ASSERT_NE(label, layout.texts.end()) << SizeName(size);
+    for (const QPointF& dot : layout.dots) {
+      EXPECT_FALSE(CoversDot(label->box, dot, DotReach(layout))) << SizeName(size);
+    }
+  }
 }
 
 // The grey where the measurement has no value gets an entry below the colour scale; a surface
