@@ -70,6 +70,8 @@ class HttpClassServer final : public ClassServer {
     port_ = options_.port == 0
                 ? http_->bind_to_any_port(options_.host)
                 : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    // The library listens with a backlog of 5, too few for a class that starts at once.
+    if (port_ > 0 && listen(socket_, SOMAXCONN) != 0) port_ = -1;
     if (port_ <= 0) {
       return "A cím nem foglalható le: " + options_.host + ":" + std::to_string(options_.port);
     }
@@ -97,6 +99,12 @@ class HttpClassServer final : public ClassServer {
     http_->set_keep_alive_max_count(100000);
     http_->set_payload_max_length(kMaxSeriesBody);
     http_->set_tcp_nodelay(true);
+    // The address alone, never shared with another program's socket (no SO_REUSEPORT).
+    http_->set_socket_options([this](socket_t sock) {
+      const int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      socket_ = sock;
+    });
     if (std::filesystem::is_directory(options_.webFolder)) {
       http_->set_mount_point("/", options_.webFolder);
     }
@@ -140,6 +148,7 @@ class HttpClassServer final : public ClassServer {
   ClassApi api_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = -1;
+  socket_t socket_ = INVALID_SOCKET;
 };
 
 }  // namespace
