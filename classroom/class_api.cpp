@@ -60,7 +60,7 @@ std::optional<ApiAnswer> ReadRequestId(const json& body, std::string& out) {
 
 // The body of a measure or a series request as a job, or the answer that refuses it.
 std::optional<ApiAnswer> ReadJob(const std::string& text, const ClassStudent& student, bool series,
-                                 LogJob& job) {
+                                 LoggedRequest& job) {
   const json body = json::parse(text, nullptr, false);
   if (body.is_discarded() || !body.is_object()) return Refuse(400, class_text::kMalformed);
   if (auto refused = ReadRequestId(body, job.requestId)) return refused;
@@ -81,7 +81,7 @@ std::optional<ApiAnswer> ReadJob(const std::string& text, const ClassStudent& st
 }
 
 // The results of every case with the student's variant; nothing when one cannot be computed.
-bool Simulate(const ClassStudent& student, LogJob& job) {
+bool Simulate(const ClassStudent& student, LoggedRequest& job) {
   thread_local ClockSeededRandom random;
   ModelState state = student.state;
   job.results.reserve(job.cases.size());
@@ -204,7 +204,7 @@ ApiAnswer ClassApi::Measure(const ClassStudent& student, const std::string& body
   if (body.size() > (series ? kMaxSeriesBody : kMaxMeasureBody)) {
     return Refuse(413, class_text::kTooLarge);
   }
-  LogJob job{student.record.id, {}, series, {}, {}};
+  LoggedRequest job{student.record.id, {}, series, {}, {}, {}};
   if (auto refused = ReadJob(body, student, series, job)) return *refused;
   if (!Simulate(student, job)) return Refuse(400, text::kNotComputable);
   const LogOutcome outcome = writer_.Submit(std::move(job));
@@ -233,36 +233,46 @@ const std::string& ClassApi::NameOf(std::int64_t student) const {
 }
 
 ApiAnswer ClassApi::Log(const Caller& caller, bool csv) {
-  Result<std::vector<LoggedMeasurement>> rows = Error{};
+  Result<std::vector<LoggedRequest>> requests = Error{};
   {
     std::lock_guard lock(readerMutex_);
-    rows = reader_.Log(caller.instructor ? std::nullopt
-                                         : std::optional<std::int64_t>(caller.student->record.id));
+    requests = reader_.Log(
+        caller.instructor ? std::nullopt : std::optional<std::int64_t>(caller.student->record.id));
   }
-  if (!rows) return Refuse(503, class_text::kLogUnreadable);
-  const bool names = caller.instructor;
-  if (!csv) {
-    json list = json::array();
-    for (const LoggedMeasurement& m : rows.value()) {
-      json row = {{"request_id", m.requestId},
-                  {"time", m.time},
-                  {"values", m.values},
-                  {"result", m.result}};
-      if (names) row["name"] = NameOf(m.student);
+  if (!requests) return Refuse(503, class_text::kLogUnreadable);
+  return csv ? LogTable(requests.value(), caller.instructor)
+             : LogJson(requests.value(), caller.instructor);
+}
+
+// One entry per measurement: a series gives one for each of its cases.
+ApiAnswer ClassApi::LogJson(const std::vector<LoggedRequest>& requests, bool names) const {
+  json list = json::array();
+  for (const LoggedRequest& r : requests) {
+    for (std::size_t c = 0; c < r.cases.size(); ++c) {
+      json row = {{"request_id", r.requestId},
+                  {"time", r.time},
+                  {"values", r.cases[c]},
+                  {"result", r.results[c]}};
+      if (names) row["name"] = NameOf(r.student);
       list.push_back(std::move(row));
     }
-    return Json({{"measurements", list}});
   }
-  // The result file's variables, X1..Xn and EREDMENY, with the time and the request beside them.
+  return Json({{"measurements", list}});
+}
+
+// The result file's variables, X1..Xn and EREDMENY, with the time and the request beside them.
+ApiAnswer ClassApi::LogTable(const std::vector<LoggedRequest>& requests, bool names) const {
   std::string text = names ? "nev,ido,request_id" : "ido,request_id";
   const std::size_t factors = room_.students.front().state.FactorValue.size();
   for (std::size_t i = 0; i < factors; ++i) text.append(",X").append(std::to_string(i + 1));
   text += ",EREDMENY\n";
-  for (const LoggedMeasurement& m : rows.value()) {
-    if (names) text += CsvField(NameOf(m.student), ',') + ',';
-    text += m.time + ',' + CsvField(m.requestId, ',');
-    for (double v : m.values) text += ',' + ShortestText(v);
-    text += ',' + ShortestText(m.result) + '\n';
+  for (const LoggedRequest& r : requests) {
+    for (std::size_t c = 0; c < r.cases.size(); ++c) {
+      if (names) text += CsvField(NameOf(r.student), ',') + ',';
+      text += r.time + ',' + CsvField(r.requestId, ',');
+      for (double v : r.cases[c]) text += ',' + ShortestText(v);
+      text += ',' + ShortestText(r.results[c]) + '\n';
+    }
   }
   return {200, "text/csv; charset=utf-8", text};
 }

@@ -89,6 +89,8 @@ class ClassApi {
   ApiAnswer Experiment(const ClassStudent& student) const;
   ApiAnswer Measure(const ClassStudent& student, const std::string& body, bool series);
   ApiAnswer Log(const Caller& caller, bool csv);
+  ApiAnswer LogJson(const std::vector<LoggedRequest>& requests, bool names) const;
+  ApiAnswer LogTable(const std::vector<LoggedRequest>& requests, bool names) const;
   ApiAnswer Overview() const;
   const std::string& NameOf(std::int64_t student) const;
 

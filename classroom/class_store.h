@@ -31,15 +31,14 @@ struct StudentRecord {
   std::string definition;  // the variant's definition text
 };
 
-// One logged measurement; a series logs one per case, numbered from 0 by `position`.
-struct LoggedMeasurement {
+// One answered request: a measurement, or a series logged whole as one entry of many cases.
+struct LoggedRequest {
   std::int64_t student = 0;
   std::string requestId;
   bool series = false;
-  std::int32_t position = 0;
-  std::vector<double> values;
-  double result = 0.0;
-  std::string time;  // UTC, "2026-12-17T19:41:23Z"
+  std::vector<std::vector<double>> cases;  // the factor values of each case
+  std::vector<double> results;             // one per case
+  std::string time;                        // UTC, "2026-12-17T19:41:23.456Z"
 };
 
 class ClassStore {
@@ -48,19 +47,20 @@ class ClassStore {
 
   virtual Result<ClassInfo> Info() = 0;
   virtual Result<std::vector<StudentRecord>> Students() = 0;
-  // How many measurements each student has logged, by student id.
+  // How many measurements (cases) each student has logged, by student id.
   virtual Result<std::map<std::int64_t, std::int64_t>> UsedCounts() = 0;
 
-  // The measurements logged under a student's request id, by position; none when it is new.
-  virtual Result<std::vector<LoggedMeasurement>> Logged(std::int64_t student,
-                                                        const std::string& requestId) = 0;
+  // The request logged under a student's request id; nothing when it is new.
+  virtual Result<std::optional<LoggedRequest>> Logged(std::int64_t student,
+                                                      const std::string& requestId) = 0;
   // The whole log in the order of logging, or one student's.
-  virtual Result<std::vector<LoggedMeasurement>> Log(std::optional<std::int64_t> student) = 0;
+  virtual Result<std::vector<LoggedRequest>> Log(std::optional<std::int64_t> student) = 0;
 
   // A transaction of appends: nothing of it is kept unless Commit succeeds, and a Commit that
   // returned is on disk (unless the store was opened not to wait for the disk).
   virtual std::optional<Error> Begin() = 0;
-  virtual std::optional<Error> Append(const LoggedMeasurement& measurement) = 0;
+  // A request id logged already for the student is refused.
+  virtual std::optional<Error> Append(const LoggedRequest& request) = 0;
   virtual std::optional<Error> Commit() = 0;
   virtual void Rollback() = 0;
 };

@@ -34,7 +34,7 @@ MeasureWriter::~MeasureWriter() {
   thread_.join();
 }
 
-LogOutcome MeasureWriter::Submit(LogJob job) {
+LogOutcome MeasureWriter::Submit(LoggedRequest job) {
   std::future<LogOutcome> answer;
   {
     std::lock_guard lock(mutex_);
@@ -88,29 +88,22 @@ void MeasureWriter::WriteBatch(std::deque<Waiting>& batch) {
   for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(std::move(outcomes[i]));
 }
 
-LogOutcome MeasureWriter::LogOne(const LogJob& job, std::map<std::int64_t, std::int64_t>& pending,
+LogOutcome MeasureWriter::LogOne(LoggedRequest& job, std::map<std::int64_t, std::int64_t>& pending,
                                  const std::string& time) {
   const auto logged = store_.Logged(job.student, job.requestId);
   if (!logged) return {LogOutcome::Kind::LogFailed, {}};
-  if (!logged.value().empty()) {
-    if (logged.value().front().series != job.series) return {LogOutcome::Kind::RequestIdTaken, {}};
-    LogOutcome again;
-    for (const LoggedMeasurement& m : logged.value()) again.results.push_back(m.result);
-    return again;
+  if (logged.value()) {
+    if (logged.value()->series != job.series) return {LogOutcome::Kind::RequestIdTaken, {}};
+    return {LogOutcome::Kind::Logged, logged.value()->results};
   }
   const auto count = static_cast<std::int64_t>(job.cases.size());
   if (budget_ && Used(job.student) + pending[job.student] + count > *budget_) {
     return {LogOutcome::Kind::BudgetShort, {}};
   }
-  LoggedMeasurement row{job.student, job.requestId, job.series, 0, {}, 0.0, time};
-  for (std::size_t i = 0; i < job.cases.size(); ++i) {
-    row.position = static_cast<std::int32_t>(i);
-    row.values = job.cases[i];
-    row.result = job.results[i];
-    if (store_.Append(row)) return {LogOutcome::Kind::LogFailed, {}};
-  }
+  job.time = time;
+  if (store_.Append(job)) return {LogOutcome::Kind::LogFailed, {}};
   pending[job.student] += count;
-  return {LogOutcome::Kind::Logged, job.results};
+  return {LogOutcome::Kind::Logged, std::move(job.results)};
 }
 
 }  // namespace meresszim

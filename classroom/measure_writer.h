@@ -19,14 +19,6 @@
 
 namespace meresszim {
 
-struct LogJob {
-  std::int64_t student = 0;
-  std::string requestId;
-  bool series = false;
-  std::vector<std::vector<double>> cases;
-  std::vector<double> results;  // computed already, one per case
-};
-
 struct LogOutcome {
   enum class Kind { Logged, BudgetShort, RequestIdTaken, Busy, LogFailed } kind = Kind::Logged;
   std::vector<double> results;  // when Logged: those logged first under the request id
@@ -42,7 +34,8 @@ class MeasureWriter {
   MeasureWriter& operator=(const MeasureWriter&) = delete;
 
   // Blocks until the job is committed or refused.
-  LogOutcome Submit(LogJob job);
+  // The job's results are computed already; its time is set here.
+  LogOutcome Submit(LoggedRequest job);
   std::int64_t Used(std::int64_t student) const;
 
   // Requests waiting beyond this are refused at once (Busy): a queue that long means the disk
@@ -51,12 +44,12 @@ class MeasureWriter {
 
  private:
   struct Waiting {
-    LogJob job;
+    LoggedRequest job;
     std::promise<LogOutcome> answer;
   };
   void Run();
   void WriteBatch(std::deque<Waiting>& batch);
-  LogOutcome LogOne(const LogJob& job, std::map<std::int64_t, std::int64_t>& pending,
+  LogOutcome LogOne(LoggedRequest& job, std::map<std::int64_t, std::int64_t>& pending,
                     const std::string& time);
 
   ClassStore& store_;

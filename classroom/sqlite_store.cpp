@@ -28,16 +28,16 @@ CREATE TABLE student (
   seed INTEGER NOT NULL,
   definition TEXT NOT NULL
 );
-CREATE TABLE measurement (
+CREATE TABLE request (
   id INTEGER PRIMARY KEY,
   student INTEGER NOT NULL REFERENCES student (id),
   request_id TEXT NOT NULL,
   series INTEGER NOT NULL,
-  position INTEGER NOT NULL,
+  cases INTEGER NOT NULL CHECK (cases > 0),
   factor_values BLOB NOT NULL,
-  result REAL NOT NULL,
+  results BLOB NOT NULL,
   time TEXT NOT NULL,
-  UNIQUE (student, request_id, position)
+  UNIQUE (student, request_id)
 );
 )";
 
@@ -108,27 +108,41 @@ std::string TextColumn(sqlite3_stmt* stmt, int column) {
   return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
-std::vector<double> ValuesColumn(sqlite3_stmt* stmt, int column) {
+// Doubles as the little-endian bytes of this machine's doubles (every machine we build for).
+std::vector<double> DoublesColumn(sqlite3_stmt* stmt, int column) {
   std::vector<double> values(static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)) /
                              sizeof(double));
-  if (!values.empty())
+  if (!values.empty()) {
     std::memcpy(values.data(), sqlite3_column_blob(stmt, column), values.size() * sizeof(double));
+  }
   return values;
 }
 
-constexpr const char* kMeasurementColumns =
-    "SELECT student, request_id, series, position, factor_values, result, time FROM measurement ";
+constexpr const char* kRequestColumns =
+    "SELECT student, request_id, series, cases, factor_values, results, time FROM request ";
 
-LoggedMeasurement MeasurementRow(sqlite3_stmt* stmt) {
-  LoggedMeasurement row;
+LoggedRequest RequestRow(sqlite3_stmt* stmt) {
+  LoggedRequest row;
   row.student = sqlite3_column_int64(stmt, 0);
   row.requestId = TextColumn(stmt, 1);
   row.series = sqlite3_column_int(stmt, 2) != 0;
-  row.position = sqlite3_column_int(stmt, 3);
-  row.values = ValuesColumn(stmt, 4);
-  row.result = sqlite3_column_double(stmt, 5);
+  const auto cases = static_cast<std::size_t>(sqlite3_column_int64(stmt, 3));
+  const std::vector<double> values = DoublesColumn(stmt, 4);
+  row.results = DoublesColumn(stmt, 5);
   row.time = TextColumn(stmt, 6);
+  const std::size_t factors = cases == 0 ? 0 : values.size() / cases;
+  for (std::size_t c = 0; c < cases; ++c) {
+    row.cases.emplace_back(values.begin() + static_cast<std::ptrdiff_t>(c * factors),
+                           values.begin() + static_cast<std::ptrdiff_t>((c + 1) * factors));
+  }
   return row;
+}
+
+std::vector<double> Flattened(const std::vector<std::vector<double>>& cases) {
+  std::vector<double> values;
+  for (const auto& values_of_case : cases)
+    values.insert(values.end(), values_of_case.begin(), values_of_case.end());
+  return values;
 }
 
 class SqliteStore final : public ClassStore {
@@ -153,12 +167,10 @@ class SqliteStore final : public ClassStore {
   void Prepare() {
     append_ = std::make_unique<Statement>(
         db_,
-        "INSERT INTO measurement (student, request_id, series, position, factor_values, result, "
-        "time) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    logged_ =
-        std::make_unique<Statement>(db_, (std::string(kMeasurementColumns) +
-                                          "WHERE student = ? AND request_id = ? ORDER BY position")
-                                             .c_str());
+        "INSERT INTO request (student, request_id, series, cases, factor_values, results, time) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    logged_ = std::make_unique<Statement>(
+        db_, (std::string(kRequestColumns) + "WHERE student = ? AND request_id = ?").c_str());
   }
 
   Result<ClassInfo> Info() override {
@@ -187,7 +199,7 @@ class SqliteStore final : public ClassStore {
   }
 
   Result<std::map<std::int64_t, std::int64_t>> UsedCounts() override {
-    Statement stmt(db_, "SELECT student, count(*) FROM measurement GROUP BY student");
+    Statement stmt(db_, "SELECT student, sum(cases) FROM request GROUP BY student");
     std::map<std::int64_t, std::int64_t> counts;
     int step;
     while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -197,36 +209,40 @@ class SqliteStore final : public ClassStore {
     return counts;
   }
 
-  Result<std::vector<LoggedMeasurement>> Logged(std::int64_t student,
-                                                const std::string& requestId) override {
+  Result<std::optional<LoggedRequest>> Logged(std::int64_t student,
+                                              const std::string& requestId) override {
     Use stmt(*logged_);
     sqlite3_bind_int64(*stmt, 1, student);
     sqlite3_bind_text(*stmt, 2, requestId.data(), static_cast<int>(requestId.size()),
                       SQLITE_STATIC);
-    return Rows(*stmt);
+    auto rows = Rows(*stmt);
+    if (!rows) return Error{rows.error()};
+    if (rows.value().empty()) return std::optional<LoggedRequest>();
+    return std::optional<LoggedRequest>(std::move(rows.value().front()));
   }
 
-  Result<std::vector<LoggedMeasurement>> Log(std::optional<std::int64_t> student) override {
-    Statement stmt(db_, (std::string(kMeasurementColumns) + (student ? "WHERE student = ? " : "") +
-                         "ORDER BY id")
-                            .c_str());
+  Result<std::vector<LoggedRequest>> Log(std::optional<std::int64_t> student) override {
+    Statement stmt(
+        db_, (std::string(kRequestColumns) + (student ? "WHERE student = ? " : "") + "ORDER BY id")
+                 .c_str());
     if (student) sqlite3_bind_int64(stmt.get(), 1, *student);
     return Rows(stmt.get());
   }
 
   std::optional<Error> Begin() override { return Execute("BEGIN IMMEDIATE"); }
 
-  std::optional<Error> Append(const LoggedMeasurement& m) override {
+  std::optional<Error> Append(const LoggedRequest& r) override {
+    const std::vector<double> values = Flattened(r.cases);
     Use stmt(*append_);
-    sqlite3_bind_int64(*stmt, 1, m.student);
-    sqlite3_bind_text(*stmt, 2, m.requestId.data(), static_cast<int>(m.requestId.size()),
+    sqlite3_bind_int64(*stmt, 1, r.student);
+    sqlite3_bind_text(*stmt, 2, r.requestId.data(), static_cast<int>(r.requestId.size()),
                       SQLITE_STATIC);
-    sqlite3_bind_int(*stmt, 3, m.series ? 1 : 0);
-    sqlite3_bind_int(*stmt, 4, m.position);
-    sqlite3_bind_blob(*stmt, 5, m.values.data(), static_cast<int>(m.values.size() * sizeof(double)),
-                      SQLITE_STATIC);
-    sqlite3_bind_double(*stmt, 6, m.result);
-    sqlite3_bind_text(*stmt, 7, m.time.data(), static_cast<int>(m.time.size()), SQLITE_STATIC);
+    sqlite3_bind_int(*stmt, 3, r.series ? 1 : 0);
+    sqlite3_bind_int64(*stmt, 4, static_cast<std::int64_t>(r.cases.size()));
+    sqlite3_bind_blob64(*stmt, 5, values.data(), values.size() * sizeof(double), SQLITE_STATIC);
+    sqlite3_bind_blob64(*stmt, 6, r.results.data(), r.results.size() * sizeof(double),
+                        SQLITE_STATIC);
+    sqlite3_bind_text(*stmt, 7, r.time.data(), static_cast<int>(r.time.size()), SQLITE_STATIC);
     if (sqlite3_step(*stmt) != SQLITE_DONE) return Failure();
     return std::nullopt;
   }
@@ -240,10 +256,10 @@ class SqliteStore final : public ClassStore {
   Error Failure() const { return Error{Refusal(path_, sqlite3_errmsg(db_))}; }
 
  private:
-  Result<std::vector<LoggedMeasurement>> Rows(sqlite3_stmt* stmt) const {
-    std::vector<LoggedMeasurement> rows;
+  Result<std::vector<LoggedRequest>> Rows(sqlite3_stmt* stmt) const {
+    std::vector<LoggedRequest> rows;
     int step;
-    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) rows.push_back(MeasurementRow(stmt));
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) rows.push_back(RequestRow(stmt));
     if (step != SQLITE_DONE) return Failure();
     return rows;
   }

@@ -270,14 +270,14 @@ class FailingCommits final : public ClassStore {
   Result<ClassInfo> Info() override { return inner_.Info(); }
   Result<std::vector<StudentRecord>> Students() override { return inner_.Students(); }
   Result<std::map<std::int64_t, std::int64_t>> UsedCounts() override { return inner_.UsedCounts(); }
-  Result<std::vector<LoggedMeasurement>> Logged(std::int64_t s, const std::string& id) override {
+  Result<std::optional<LoggedRequest>> Logged(std::int64_t s, const std::string& id) override {
     return inner_.Logged(s, id);
   }
-  Result<std::vector<LoggedMeasurement>> Log(std::optional<std::int64_t> s) override {
+  Result<std::vector<LoggedRequest>> Log(std::optional<std::int64_t> s) override {
     return inner_.Log(s);
   }
   std::optional<Error> Begin() override { return inner_.Begin(); }
-  std::optional<Error> Append(const LoggedMeasurement& m) override { return inner_.Append(m); }
+  std::optional<Error> Append(const LoggedRequest& r) override { return inner_.Append(r); }
   std::optional<Error> Commit() override {
     inner_.Rollback();
     return Error{"a lemez megtelt"};

@@ -12,8 +12,13 @@ namespace {
 
 using ::testing::HasSubstr;
 
-LoggedMeasurement Row(std::int64_t student, const std::string& requestId, std::int32_t position) {
-  return {student, requestId, false, position, {1.5, 2.25}, 0.125, "2026-12-17T10:00:00.000Z"};
+LoggedRequest Request(std::int64_t student, const std::string& requestId, std::size_t cases) {
+  return {student,
+          requestId,
+          cases > 1,
+          std::vector<std::vector<double>>(cases, {1.5, 2.25}),
+          std::vector<double>(cases, 0.125),
+          "2026-12-17T10:00:00.000Z"};
 }
 
 class ClassStoreTest : public ::testing::Test {
@@ -34,28 +39,30 @@ class ClassStoreTest : public ::testing::Test {
 TEST_F(ClassStoreTest, KeepsACommittedTransactionWholeAndARolledBackOneNotAtAll) {
   auto store = Open();
   ASSERT_FALSE(store->Begin());
-  ASSERT_FALSE(store->Append(Row(1, "a", 0)));
-  ASSERT_FALSE(store->Append(Row(1, "a", 1)));
+  ASSERT_FALSE(store->Append(Request(1, "a", 1)));
+  ASSERT_FALSE(store->Append(Request(1, "b", 3)));
   ASSERT_FALSE(store->Commit());
   ASSERT_FALSE(store->Begin());
-  ASSERT_FALSE(store->Append(Row(2, "b", 0)));
+  ASSERT_FALSE(store->Append(Request(2, "c", 1)));
   store->Rollback();
   store.reset();
   auto again = Open();
   const auto log = again->Log(std::nullopt);
   ASSERT_TRUE(log);
   ASSERT_EQ(log.value().size(), 2u);
-  EXPECT_EQ(log.value()[1].values, (std::vector<double>{1.5, 2.25}));
-  EXPECT_EQ(again->Logged(1, "a").value().size(), 2u);
-  EXPECT_TRUE(again->Logged(2, "b").value().empty());
-  EXPECT_EQ(again->UsedCounts().value(), (std::map<std::int64_t, std::int64_t>{{1, 2}}));
+  EXPECT_EQ(log.value()[1].cases, (std::vector<std::vector<double>>(3, {1.5, 2.25})));
+  EXPECT_EQ(log.value()[1].results, (std::vector<double>(3, 0.125)));
+  EXPECT_TRUE(log.value()[1].series);
+  EXPECT_TRUE(again->Logged(1, "b").value().has_value());
+  EXPECT_FALSE(again->Logged(2, "c").value().has_value());
+  EXPECT_EQ(again->UsedCounts().value(), (std::map<std::int64_t, std::int64_t>{{1, 4}}));
 }
 
-TEST_F(ClassStoreTest, RefusesARequestIdLoggedTwiceAtOnePosition) {
+TEST_F(ClassStoreTest, RefusesARequestIdLoggedTwice) {
   auto store = Open();
   ASSERT_FALSE(store->Begin());
-  ASSERT_FALSE(store->Append(Row(1, "a", 0)));
-  EXPECT_TRUE(store->Append(Row(1, "a", 0)));
+  ASSERT_FALSE(store->Append(Request(1, "a", 1)));
+  EXPECT_TRUE(store->Append(Request(1, "a", 2)));
   store->Rollback();
 }
 
