@@ -1,25 +1,29 @@
 // The factor grid: one row per factor, the value column an input named after its factor. A value
 // is taken on Enter or when the input is left, checked by the engine against the factor's range;
-// Esc brings back the value last taken.
+// a refused value gives way to the one last taken, so the box always shows the value that
+// "Számol" measures. Esc brings back the value last taken.
 "use strict";
 window.meresszim = window.meresszim || {};
 
 meresszim.grid = (() => {
   let session = null;
-  let onAccepted = () => {};
+  let onCommit = () => {};
   const taken = [];  // the text of the value last taken, per factor
 
+  // Every commit enables "Számol", as the window's Enter does, whether the value changed, was
+  // taken or was refused.
   async function take(input, i) {
+    onCommit();
     if (input.value === taken[i]) return;
     const answer = session.setValue(i, input.value);
     if (!answer.ok) {
+      input.value = taken[i];
       await meresszim.dialogs.message(answer.title, answer.text);
       input.focus();
       input.select();
       return;
     }
     input.value = taken[i] = answer.text;
-    onAccepted();
   }
 
   function row(factor, i) {
@@ -54,10 +58,10 @@ meresszim.grid = (() => {
     return tr;
   }
 
-  // Shows the session's factors; `accepted` runs after each value taken.
-  function show(engineSession, accepted) {
+  // Shows the session's factors; `committed` runs at each commit of a value.
+  function show(engineSession, committed) {
     session = engineSession;
-    onAccepted = accepted;
+    onCommit = committed;
     taken.length = 0;
     const body = document.querySelector("#MSFlexGrid1 tbody");
     body.replaceChildren(...session.factors().map(row));

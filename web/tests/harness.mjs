@@ -6,6 +6,7 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSy
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
+import { after, before } from "node:test";
 import puppeteer from "puppeteer-core";
 
 export const root = resolve(import.meta.dirname, "../..");
@@ -15,10 +16,13 @@ const program = process.env.MERESSZIM_BIN || join(root, "build/release/app/meres
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
   ".htm": "text/html", ".def": "text/plain", ".hhc": "text/html", ".hhk": "text/html" };
 
-// The test experiments beside the page: σ = 0, the same with the series mode, and a broken one.
+// The test experiments beside the page: σ = 0, the same with the series mode, the same with a
+// fourth factor, and a broken one.
 function addDefinitions(folder) {
   const sigma0 = readFileSync(join(fixtures, "definition_sigma0.txt"), "utf8");
   writeFileSync(join(folder, "sigma0.def"), sigma0);
+  writeFileSync(join(folder, "four.def"),
+    `${sigma0.replace(/^0=3$/m, "0=4")}\n16=0\n17=100\n18=50\n19=-1\n20=1\n`);
   writeFileSync(join(folder, "sigma0-series.def"), sigma0.replace(/^999=0$/m, "999=1"));
   writeFileSync(join(folder, "broken.def"), sigma0.replace(/^0=3$/m, "0=harom"));
 }
@@ -40,6 +44,21 @@ export async function startServer() {
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   return { server, folder, address: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// Starts the server and the browser before a test file's tests and stops them after; the object
+// returned holds them (served, browser) once started.
+export function serveAndBrowse() {
+  const shared = {};
+  before(async () => {
+    shared.served = await startServer();
+    shared.browser = await startBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.served?.server.close();
+  });
+  return shared;
 }
 
 export async function startBrowser() {
@@ -70,18 +89,24 @@ export async function openPage(browser, address, prepare = null, ...prepareArgs)
   page.on("requestfailed", (request) => refused.push(request.url()));
   await page.goto(address);
   await page.waitForSelector("body[data-ready]");
-  return { page, downloads, refused };
+  return { page, downloads, refused, cdp };
 }
 
 export function factorInput(page, name) {
   return page.waitForSelector(`::-p-aria([name="${name}"][role="textbox"])`);
 }
 
+// The text typed over the input's value (the empty text too), then Enter.
 export async function typeValue(page, name, text) {
   const input = await factorInput(page, name);
   await input.click({ clickCount: 3 });
+  await page.keyboard.press("Backspace");
   await input.type(text);
   await page.keyboard.press("Enter");
+}
+
+export function inputValue(page, name) {
+  return page.$eval(`#MSFlexGrid1 input[aria-label="${name}"]`, (input) => input.value);
 }
 
 // The open message box's title and text, after which it is closed with OK.
@@ -101,6 +126,22 @@ export async function measure(page) {
   await page.click("#Command1");
   await page.waitForSelector("body:not([data-saving])");
   return page.$eval("#Text4", (output) => output.value);
+}
+
+// A new result file of that name and format (".csv", ".xlsx", ".sta") through the page's dialog.
+export async function openResultFile(page, name, format) {
+  await page.click("#Command3");
+  await page.waitForSelector("#file-dialog[open]");
+  await page.$eval("#file-name", (input, value) => { input.value = value; }, name);
+  await page.select("#file-format", format);
+  await page.click('#file-dialog button[value="ok"]');
+  await page.waitForFunction(() => document.getElementById("Command3").textContent === "Fájl bezárása");
+}
+
+// "Fájl bezárása", and the path of the file downloaded.
+export async function closeResultFile(page, downloads, name) {
+  await page.click("#Command3");
+  return waitForDownload(downloads, name);
 }
 
 export async function waitForDownload(folder, name) {
