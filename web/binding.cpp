@@ -94,6 +94,19 @@ class WebSession {
 
   static std::string BuiltInDefinition() { return std::string(BuiltInDefinitionText()); }
 
+  // The window's boxes for a failure that the page meets outside the engine, in the browser's
+  // storage or in the file the user chose: a failed save, a failed close, or the page's own
+  // headline, each over the reason.
+  static val SaveFailure(const std::string& reason) {
+    return Refusal(kFileErrorTitle, text::SaveFailureText(reason));
+  }
+  static val CloseFailure(const std::string& reason) {
+    return Refusal(kFileErrorTitle, text::CloseFailureText(reason));
+  }
+  static val FileFailure(const std::string& headline, const std::string& reason) {
+    return Refusal(kFileErrorTitle, text::WithReason(headline, reason));
+  }
+
   bool SeriesOffered() const { return model_ && model_->SeriesModeEnabled; }
 
   // The grid's rows: name, minimum, maximum and value as the window writes them.
@@ -264,6 +277,9 @@ EMSCRIPTEN_BINDINGS(meresszim) {
       .constructor<>()
       .class_function("builtInDefinition", &WebSession::BuiltInDefinition)
       .class_function("texts", &Texts)
+      .class_function("saveFailure", &WebSession::SaveFailure)
+      .class_function("closeFailure", &WebSession::CloseFailure)
+      .class_function("fileFailure", &WebSession::FileFailure)
       .function("load", &WebSession::Load)
       .function("seriesOffered", &WebSession::SeriesOffered)
       .function("factors", &WebSession::Factors)

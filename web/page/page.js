@@ -5,9 +5,10 @@ window.meresszim = window.meresszim || {};
 
 (() => {
   const byId = (id) => document.getElementById(id);
-  const { dialogs, grid, resultFile, series, help, storage } = meresszim;
+  const { dialogs, grid, resultFile, closedFile, series, help, storage } = meresszim;
   let engine = null;
   let session = null;
+  let experiment = null;  // the definition text of the experiment loaded
 
   // The decimal separator of the browser's language, as the window takes the user's locale's.
   const separator = new Intl.NumberFormat().format(0.5).includes(",") ? "," : ".";
@@ -34,6 +35,7 @@ window.meresszim = window.meresszim || {};
       await dialogs.message(answer.title, answer.text);
       return false;
     }
+    experiment = text;
     byId("Command1").disabled = true;
     byId("Text4").value = "";
     showExperiment();
@@ -57,6 +59,7 @@ window.meresszim = window.meresszim || {};
   }
 
   async function measure() {
+    await resultFile.askPermission();
     const answer = session.measure();
     if (!answer.ok) {
       byId("Text4").value = "";
@@ -80,6 +83,7 @@ window.meresszim = window.meresszim || {};
       if (file) await series.load(file);
     });
     byId("Command6").addEventListener("click", series.run);
+    closedFile.start(resultFile.discardClosed);
     byId("load-definition").addEventListener("click", () => byId("definition-input").click());
     byId("definition-input").addEventListener("change", async (event) => {
       const file = event.target.files[0];
@@ -105,7 +109,7 @@ window.meresszim = window.meresszim || {};
     engine = made;
     meresszim.texts = engine.WebSession.texts();
     session = new engine.WebSession();
-    resultFile.start(engine, session);
+    resultFile.start(engine, session, () => experiment);
     series.start(engine, session);
     wire();
     if (addressed && addressed.error) {

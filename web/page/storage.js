@@ -1,5 +1,7 @@
-// The open result file kept in the browser's storage (IndexedDB) after every measurement, so that
-// a closed or reloaded tab loses nothing; forgotten once the file has been handed over.
+// The result file kept in the browser's storage (IndexedDB), so that a closed or reloaded tab
+// loses nothing: while it is open, its bytes after every measurement, with the experiment that
+// made it and the file the user chose (a File System Access handle); once closed, the finished
+// bytes, until the next result file takes their place or the user discards them.
 "use strict";
 window.meresszim = window.meresszim || {};
 
@@ -27,29 +29,32 @@ meresszim.storage = (() => {
     }
   }
 
-  function store(mode) {
-    return database.transaction("files", mode).objectStore("files");
-  }
+  function available() { return database !== null; }
 
-  async function keep(name, bytes) {
-    if (!database) return false;
+  // Ends when the change is on the disk; rejects with the browser's error when it is not.
+  function change(action) {
     const transaction = database.transaction("files", "readwrite");
-    transaction.objectStore("files").put({ name, bytes }, KEY);
-    await new Promise((resolve, reject) => {
+    action(transaction.objectStore("files"));
+    return new Promise((resolve, reject) => {
       transaction.oncomplete = resolve;
       transaction.onerror = () => reject(transaction.error);
+      transaction.onabort = () => reject(transaction.error);
     });
-    return true;
+  }
+
+  // The record: { name, bytes, experiment, handle, closed }. Rejects when it was not kept.
+  async function keep(record) {
+    if (database) await change((files) => files.put(record, KEY));
   }
 
   async function kept() {
     if (!database) return null;
-    return (await request(store("readonly").get(KEY))) || null;
+    return (await request(database.transaction("files", "readonly").objectStore("files").get(KEY))) || null;
   }
 
   async function forget() {
-    if (database) await request(store("readwrite").delete(KEY));
+    if (database) await change((files) => files.delete(KEY));
   }
 
-  return { open, keep, kept, forget };
+  return { open, available, keep, kept, forget };
 })();

@@ -135,7 +135,12 @@ export async function openResultFile(page, name, format) {
   await page.$eval("#file-name", (input, value) => { input.value = value; }, name);
   await page.select("#file-format", format);
   await page.click('#file-dialog button[value="ok"]');
-  await page.waitForFunction(() => document.getElementById("Command3").textContent === "Fájl bezárása");
+  await waitForCaption(page, "Fájl bezárása");
+}
+
+// Until "Fájl megnyitása..." / "Fájl bezárása" reads so.
+export function waitForCaption(page, caption) {
+  return page.waitForFunction((text) => document.getElementById("Command3").textContent === text, {}, caption);
 }
 
 // "Fájl bezárása", and the path of the file downloaded.
