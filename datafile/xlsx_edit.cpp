@@ -160,15 +160,11 @@ class SheetEdit {
   // The markup of a cell written anew; nothing for a blank cell without a style.
   void Cell(std::string& out, std::int32_t row, std::int32_t var, std::string_view style) const {
     const std::string& p = sheet_.prefix;
-    std::optional<std::string> text;
-    double number = 0;
-    if (row == 0) {
-      text = table_.Name(var);
-    } else {
-      text = origin_.Text(var, row);
-      number = table_.Get(var, row);
-    }
-    if (text && text->empty()) text.reset();
+    // A name is a text, an empty one too, so that a variable without a name or a value keeps
+    // its column.
+    std::optional<std::string> text = row == 0 ? table_.Name(var) : origin_.Text(var, row);
+    const double number = row == 0 ? BlankCell() : table_.Get(var, row);
+    if (row != 0 && text && text->empty()) text.reset();
     const bool blank = !text && IsBlankCell(number);
     if (blank && style.empty()) return;
     out += '<' + p + "c r=\"" + CellReference(row, var - 1) + '"';

@@ -156,6 +156,16 @@ TEST(WorkbookSize, WhatTheReaderWouldRefuseIsNotWritten) {
   EXPECT_EQ(read.value().table.cases(), 1024);
 }
 
+// A variable without a name (an empty header cell of a .csv) has an empty text for its name, so
+// that it keeps its column even when it holds no value.
+TEST(WorkbookNames, AnEmptyNameIsAnEmptyText) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("unnamed.xlsx");
+  const Contents contents{{"", "B", ""}, {{1, 2, kBlank}}};
+  testing::WriteContents(path, contents);
+  EXPECT_EQ(testing::ReadContents(path), contents);
+}
+
 struct XmlEdit {
   const char* name;
   std::string xml;
