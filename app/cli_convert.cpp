@@ -21,9 +21,12 @@ const std::string kUsage =
     StaExtensionList() +
     ") változóit és eseteit a KI fájlba\n"
     "írja, a KI kiterjesztése szerinti formátumban (" +
-    StaExtensionList() +
+    StaNewFileExtensionList() +
     ",\n"
     "kis- vagy nagybetűvel); más kiterjesztésű vagy kiterjesztés nélküli névnél .sta formátumban.\n"
+    "Más program formátumának kiterjesztésével (.ods, .xls, .json...) és .txt-vel nem készül "
+    "fájl;\n"
+    "a .txt BE fájlt a program tagolt szövegként olvassa, mint a .csv fájlt.\n"
     "Egy .csv BE fájl tagolását, tizedesjelét, sorvégeit és kódolását a KI .csv fájl megtartja;\n"
     "más BE fájlból a KI a számformátum beállítása szerint készül: tizedesvesszőnél\n"
     "pontosvesszővel tagolva, különben vesszővel és tizedesponttal.\n"

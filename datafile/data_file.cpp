@@ -44,6 +44,12 @@ Failure TextCellLost(const DataFile& file, std::pair<std::int32_t, std::int32_t>
                      "”. Ezt a .sta fájl nem tudja tárolni, ezért a fájl nem készült el.");
 }
 
+// A name that a new file is not made under (StaNewFileRefusal).
+MaybeFailure RefusedName(const std::string& path) {
+  if (std::optional<std::string> refusal = StaNewFileRefusal(path)) return BadArgument(*refusal);
+  return std::nullopt;
+}
+
 // A whole new file at path, in place.
 struct NewFile {
   UniqueFd fd;
@@ -98,6 +104,7 @@ Outcome<NewFile> WriteNewFile(const std::string& path, const Table& table, const
 }  // namespace
 
 Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, std::int32_t cases) {
+  if (MaybeFailure refused = RefusedName(path)) return *refused;
   Table table(vars, cases);
   const Format& format = FormatFor(path);
   Origin origin = format.Fresh();
@@ -110,6 +117,7 @@ Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, s
 
 MaybeFailure DataFile::SaveAs(const std::string& path,
                               const std::optional<CsvDialect>& dialect) const {
+  if (MaybeFailure refused = RefusedName(path)) return refused;
   const Format& format = FormatFor(path);
   if (!StaFileFormatFor(path).holdsText) {
     if (const auto cell = origin_.FirstTextCell()) return TextCellLost(*this, *cell);

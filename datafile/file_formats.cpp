@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "datafile/format.h"
 #include "datafile/sta_format.h"
@@ -16,18 +17,25 @@ namespace {
 using Unit = StaNameLimit::Unit;
 
 constexpr std::array kFormats = {
-    StaFileFormat{".sta", "STATISTICA adat fájl (*.sta)", false, StaLogging::InPlace,
+    StaFileFormat{".sta", "STATISTICA adat fájl (*.sta)", false, true, StaLogging::InPlace,
                   StaNameLimit{datafile::kMaxNameLength, Unit::Bytes}, &datafile::StaFormat},
-    StaFileFormat{".csv", "CSV adat fájl (*.csv)", true, StaLogging::InPlace, std::nullopt,
+    StaFileFormat{".csv", "CSV adat fájl (*.csv)", true, true, StaLogging::InPlace, std::nullopt,
                   &datafile::CsvFormat},
-    StaFileFormat{".xlsx", "XLSX munkafüzet (*.xlsx)", true, StaLogging::WholeFile,
+    StaFileFormat{".txt", "Tagolt szövegfájl (*.txt)", true, false, StaLogging::InPlace,
+                  std::nullopt, &datafile::CsvFormat},
+    StaFileFormat{".xlsx", "XLSX munkafüzet (*.xlsx)", true, true, StaLogging::WholeFile,
                   StaNameLimit{datafile::kMaxCellText, Unit::Utf16Units}, &datafile::XlsxFormat},
-    StaFileFormat{".sav", "SPSS adat fájl (*.sav)", true, StaLogging::WholeFile,
+    StaFileFormat{".sav", "SPSS adat fájl (*.sav)", true, true, StaLogging::WholeFile,
                   StaNameLimit{datafile::kSavNameBytes, Unit::Bytes}, &datafile::SavFormat},
-    StaFileFormat{".dta", "Stata adat fájl (*.dta)", true, StaLogging::WholeFile,
+    StaFileFormat{".dta", "Stata adat fájl (*.dta)", true, true, StaLogging::WholeFile,
                   StaNameLimit{datafile::kDtaNameCharacters, Unit::Characters},
                   &datafile::DtaFormat},
 };
+
+// Other programs' formats, which no file of this program is made under.
+constexpr std::array<std::string_view, 14> kForeignExtensions = {
+    ".ods",  ".xls", ".xlsm", ".xlsb",     ".numbers", ".json",  ".xml",
+    ".html", ".tsv", ".por",  ".sas7bdat", ".rds",     ".rdata", ".sps"};
 
 // Whether path ends in `extension` (lower case), in any case.
 bool EndsWith(std::string_view path, std::string_view extension) {
@@ -54,13 +62,46 @@ const Format& FormatFor(const std::string& path) { return StaFileFormatFor(path)
 
 }  // namespace datafile
 
-std::string StaExtensionList() {
+namespace {
+
+// The extensions of the formats that `keep` keeps, as a text lists them.
+template <typename Keep>
+std::string ExtensionList(Keep keep) {
+  std::vector<std::string_view> kept;
+  for (const StaFileFormat& format : kFormats) {
+    if (keep(format)) kept.push_back(format.extension);
+  }
   std::string list;
-  for (std::size_t i = 0; i < kFormats.size(); ++i) {
-    if (i > 0) list += i + 1 == kFormats.size() ? " vagy " : ", ";
-    list += kFormats[i].extension;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) list += i + 1 == kept.size() ? " vagy " : ", ";
+    list += kept[i];
   }
   return list;
+}
+
+}  // namespace
+
+std::string StaExtensionList() {
+  return ExtensionList([](const StaFileFormat&) { return true; });
+}
+
+std::string StaNewFileExtensionList() {
+  return ExtensionList([](const StaFileFormat& format) { return format.newFiles; });
+}
+
+std::optional<std::string> StaNewFileRefusal(std::string_view path) {
+  const StaFileFormat& format = StaFileFormatFor(path);
+  const auto foreign =
+      std::find_if(kForeignExtensions.begin(), kForeignExtensions.end(),
+                   [path](std::string_view extension) { return EndsWith(path, extension); });
+  const bool refused =
+      EndsWith(path, format.extension) ? !format.newFiles : foreign != kForeignExtensions.end();
+  if (!refused) return std::nullopt;
+  const std::string_view extension =
+      foreign != kForeignExtensions.end() ? *foreign : format.extension;
+  return "„" + std::string(extension) +
+         "” kiterjesztésű új fájlt a program nem ír; új fájl ezekben a formátumokban készülhet: " +
+         StaNewFileExtensionList() + ".";
 }
 
 }  // namespace meresszim

@@ -34,6 +34,9 @@ struct StaFileFormat {
   std::string_view extension;  // with its dot, in lower case; a path's matches in any case
   std::string_view filter;     // the file dialog's filter
   bool holdsText;              // whether it holds text cells (StaGetText)
+  // Whether a new file is made under its extension. A .txt file is read as delimited text and
+  // written back in its own dialect, but none is made: tools mean different formats by the name.
+  bool newFiles;
   StaLogging logging;
   std::optional<StaNameLimit> names;    // nothing: names of any length
   const datafile::Format& (*format)();  // the library's reader and writer of the format
@@ -43,7 +46,13 @@ struct StaFileFormat {
 std::span<const StaFileFormat> StaFileFormats();
 // The format of path's extension, in any case; .sta for a path that ends in none of them.
 const StaFileFormat& StaFileFormatFor(std::string_view path);
-// The extensions as a text lists them: ".sta, .csv, .xlsx, .sav vagy .dta".
+// The extensions as a text lists them: ".sta, .csv, .txt, .xlsx, .sav vagy .dta".
 std::string StaExtensionList();
+// The same of the formats that new files are made in: ".sta, .csv, .xlsx, .sav vagy .dta".
+std::string StaNewFileExtensionList();
+// Why no new file is made at path, or nothing: its extension is that of a format read only
+// (.txt), or of another program's format (.ods, .xls, .json, ...), which a .sta file under that
+// name would only pass for.
+std::optional<std::string> StaNewFileRefusal(std::string_view path);
 
 }  // namespace meresszim

@@ -37,6 +37,7 @@ std::optional<QString> ChooseDataFile(const WindowServices& services, QWidget* o
   request.title = QStringLiteral("Megnyitás");
   request.folder = DataFolder(services.programFolder);
   for (const StaFileFormat& format : StaFileFormats()) {
+    if (choice == FileChoice::MayCreate && !format.newFiles) continue;
     request.filters << ToQString(format.filter);
   }
   request.mayCreate = choice == FileChoice::MayCreate;

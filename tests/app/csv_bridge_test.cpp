@@ -84,5 +84,18 @@ INSTANTIATE_TEST_SUITE_P(Tools, CsvBridgeTest,
                                            ToolFile{"filled_down", "2", "490", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Excel's "Unicode text": UTF-16 with tabs, saved as .txt, read as delimited text and written back
+// in its own dialect.
+TEST(TextFileBridgeTest, ExcelsUnicodeTextRunsAsADesign) {
+  testing::TempFolder folder;
+  const std::string path = folder.CopyOf(kFixtures + "excel_unicode.txt");
+  const auto run = RunCommand({"series", "--definition", kSigma0, "--first-column", "2", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(path), ReadBytes(kFixtures + "excel_unicode.series"));
+  const std::string csv = folder.File("design.csv");
+  ASSERT_EQ(RunCommand({"convert", path, csv}).status, 0);
+  EXPECT_EQ(testing::ReadContents(csv), testing::ReadContents(path));
+}
+
 }  // namespace
 }  // namespace meresszim

@@ -94,6 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  "„Hőmérséklet_reggel”, „Hőmérséklet_este”."}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A .sta file under another program's extension would only pass for that program's file; a
+// .txt is read, but tools mean different formats by the name.
+TEST(ConvertCommandTest, RefusesAnOutputNamedForAFormatItDoesNotWrite) {
+  TempFolder folder;
+  testing::WriteContents(folder.File("a.csv"), kResults);
+  for (const char* name : {"out.ods", "out.xls", "out.json", "out.txt"}) {
+    ExpectRefusal(RunCommand({"convert", folder.File("a.csv"), folder.File(name)}),
+                  "új fájl ezekben a formátumokban készülhet: .sta, .csv, .xlsx, .sav vagy .dta");
+    EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
+  }
+}
+
 TEST(ConvertCommandTest, ReplacesAnExistingOutput) {
   TempFolder folder;
   testing::WriteContents(folder.File("a.sta"), kResults);

@@ -57,7 +57,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 std::vector<std::string> EveryExtension() {
   std::vector<std::string> extensions;
   for (const StaFileFormat& format : StaFileFormats()) {
-    extensions.emplace_back(format.extension);
+    if (format.newFiles) extensions.emplace_back(format.extension);
   }
   return extensions;
 }

@@ -41,7 +41,8 @@ class TempFolder {
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
-// Every format's extension (datafile/file_formats.h), for the tests that run once per format.
+// The extension of every format that new files are made in (datafile/file_formats.h), for the
+// tests that run once per format.
 std::vector<std::string> EveryExtension();
 // The name of such a test's case: its extension without the dot.
 std::string ExtensionName(const ::testing::TestParamInfo<std::string>& info);

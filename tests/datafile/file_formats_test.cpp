@@ -1,10 +1,12 @@
 // The table of formats against the library: a path's extension in any case chooses the row's
 // format, and the name limits the table gives are the ones each format keeps to.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "datafile/file_formats.h"
@@ -31,11 +33,33 @@ TEST(FileFormats, APathsExtensionInAnyCaseChoosesItsFormatAnyOtherIsSta) {
   for (const PathCase& c :
        {PathCase{"a.csv", ".csv"}, PathCase{"a.CSV", ".csv"}, PathCase{"mappa/a.Xlsx", ".xlsx"},
         PathCase{"a.SAV", ".sav"}, PathCase{"a.dTa", ".dta"}, PathCase{"a.sta", ".sta"},
-        PathCase{"a.txt", ".sta"}, PathCase{"a.csv.bak", ".sta"}, PathCase{"csv", ".sta"},
-        PathCase{"", ".sta"}}) {
+        PathCase{"a.TXT", ".txt"}, PathCase{"a.ods", ".sta"}, PathCase{"a.csv.bak", ".sta"},
+        PathCase{"csv", ".sta"}, PathCase{"", ".sta"}}) {
     EXPECT_EQ(StaFileFormatFor(c.path).extension, c.extension) << c.path;
   }
-  EXPECT_EQ(StaExtensionList(), ".sta, .csv, .xlsx, .sav vagy .dta");
+  EXPECT_EQ(StaExtensionList(), ".sta, .csv, .txt, .xlsx, .sav vagy .dta");
+  EXPECT_EQ(StaNewFileExtensionList(), ".sta, .csv, .xlsx, .sav vagy .dta");
+}
+
+// A .sta file under another program's extension would only pass for that program's file.
+TEST(FileFormats, NoNewFileIsMadeUnderAForeignOrAReadOnlyExtension) {
+  TempFolder folder;
+  const std::string source = folder.File("forras.csv");
+  testing::WriteBytes(source, "X1;X2\n1;2\n");
+  const StaHandle file = StaOpenFile(source.c_str());
+  ASSERT_NE(file, 0) << StaLastError();
+  for (const char* name : {"a.ods", "a.XLS", "a.json", "a.txt", "a.tsv"}) {
+    const std::string path = folder.File(name);
+    EXPECT_NE(StaSaveFileAs(file, path.c_str()), 0) << name;
+    EXPECT_EQ(StaLastFailure(), StaFailure::BadArgument) << name;
+    EXPECT_THAT(StaLastError(), ::testing::HasSubstr(StaNewFileExtensionList())) << name;
+    EXPECT_EQ(StaCreateFile(2, 1, path.c_str()), 0) << name;
+    EXPECT_FALSE(std::filesystem::exists(path)) << name;
+  }
+  for (const char* name : {"a.sta", "a", "a.adat", "a.csv.bak", "a.xlsx"}) {
+    EXPECT_EQ(StaSaveFileAs(file, folder.File(name).c_str()), 0) << name << StaLastError();
+  }
+  StaCloseFile(file);
 }
 
 // A file made under the upper-case extension is a file of that format: it opens under the

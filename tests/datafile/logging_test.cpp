@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(EachFormat, LoggingTest, ::testing::ValuesIn(testing::E
 std::vector<std::string> ExtensionsLogging(StaLogging logging) {
   std::vector<std::string> extensions;
   for (const StaFileFormat& format : StaFileFormats()) {
-    if (format.logging == logging) extensions.emplace_back(format.extension);
+    if (format.newFiles && format.logging == logging) extensions.emplace_back(format.extension);
   }
   return extensions;
 }

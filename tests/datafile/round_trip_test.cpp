@@ -156,7 +156,7 @@ TEST(TextRoundTrip, TextCellsTravelThroughEveryFormatThatHoldsText) {
   testing::WriteBytes(start, "Minta;X1;Megjegyzés\n-+0;13;\"első, \"\"próba\"\"\"\n++-;240;\n");
   std::string previous = start;
   for (const StaFileFormat& format : StaFileFormats()) {
-    if (!format.holdsText) continue;
+    if (!format.holdsText || !format.newFiles) continue;
     const std::string extension(format.extension);
     const std::string next = folder.File("next" + extension);
     ASSERT_EQ(SaveAs(previous, next), 0) << extension << ": " << StaLastError();
