@@ -10,6 +10,7 @@
 #include "app/cli_options.h"
 #include "app/command_line.h"
 #include "datafile/file_formats.h"
+#include "datafile/handle_file.h"
 #include "datafile/sta.h"
 #include "series/design_check.h"
 #include "series/series_run.h"
@@ -124,7 +125,7 @@ int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& 
     StaCloseFile(file);
     return FailCommand(err, "Hibás adat: a tervfájlban nincs egyetlen eset sem.", kExitBadInput);
   }
-  if (const auto bad = CheckDesignValues(file, model, columns.value())) {
+  if (const auto bad = CheckDesignValues(*datafile::FileOfHandle(file), model, columns.value())) {
     StaCloseFile(file);
     return FailCommand(err, "Hibás adat: " + DescribeBadValue(*bad), kExitBadInput);
   }

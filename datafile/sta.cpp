@@ -14,6 +14,7 @@
 
 #include "datafile/data_file.h"
 #include "datafile/file_ops.h"
+#include "datafile/handle_file.h"
 #include "datafile/sta_format.h"
 #include "datafile/text_encoding.h"
 
@@ -158,6 +159,8 @@ bool ValidCase(const DataFile& file, std::int32_t caseNo) {
 }
 
 }  // namespace
+
+DataFile* datafile::FileOfHandle(StaHandle handle) { return Find(handle); }
 
 StaHandle StaOpenFile(const char* path) { return OpenWith(path, DataFile::Open); }
 

@@ -5,9 +5,13 @@
 namespace meresszim {
 namespace {
 
-std::optional<BadValueKind> JudgeValue(StaStatus status, double x, double min, double max) {
-  if (status != 0) return BadValueKind::Unreadable;
-  if (StaIsMissing(x)) return BadValueKind::Blank;
+using datafile::DataFile;
+
+std::optional<BadValueKind> JudgeValue(const datafile::Table& table, std::int32_t var,
+                                       std::int32_t caseNo, double min, double max) {
+  if (!table.Holds(var, caseNo)) return BadValueKind::Unreadable;
+  const double x = table.Get(var, caseNo);
+  if (datafile::IsBlankCell(x)) return BadValueKind::Blank;
   if (min <= x && x <= max) return std::nullopt;
   return BadValueKind::OutOfRange;
 }
@@ -27,9 +31,9 @@ const char* KindText(BadValueKind kind) {
 }
 
 // A blank value that the file holds as text is told apart, with its text.
-BadDesignValue Judged(StaHandle file, BadDesignValue bad, std::int16_t var) {
+BadDesignValue Judged(const DataFile& file, BadDesignValue bad, std::int32_t var) {
   if (bad.kind != BadValueKind::Blank) return bad;
-  if (std::optional<std::string> text = StaGetText(file, var, bad.caseNo)) {
+  if (std::optional<std::string> text = file.Text(var, bad.caseNo)) {
     bad.kind = BadValueKind::Text;
     bad.text = *std::move(text);
   }
@@ -38,20 +42,19 @@ BadDesignValue Judged(StaHandle file, BadDesignValue bad, std::int16_t var) {
 
 }  // namespace
 
-std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState& model,
+std::optional<BadDesignValue> CheckDesignValues(const DataFile& file, const ModelState& model,
                                                 std::int16_t firstFactorColumn,
                                                 const ProgressReport& progress) {
-  const std::int32_t cases = StaGetNCases(file);
+  const datafile::Table& table = file.table();
+  const std::int32_t cases = table.cases();
   const std::int16_t n = model.FactorCount;
   const std::int64_t total = std::int64_t{cases} * n;
   std::int64_t done = 0;
   for (std::int32_t k = 1; k <= cases; ++k) {
     for (std::int16_t j = 1; j <= n; ++j) {
-      double x = 0.0;
-      const StaStatus status =
-          StaGetData(file, static_cast<std::int16_t>(firstFactorColumn + j), k, &x);
-      if (auto kind = JudgeValue(status, x, model.FactorMin[j - 1], model.FactorMax[j - 1])) {
-        return Judged(file, {k, j, *kind}, static_cast<std::int16_t>(firstFactorColumn + j));
+      const std::int32_t var = firstFactorColumn + j;
+      if (auto kind = JudgeValue(table, var, k, model.FactorMin[j - 1], model.FactorMax[j - 1])) {
+        return Judged(file, {k, j, *kind}, var);
       }
       ++done;
       if (progress) progress(done, total);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "datafile/sta.h"
+#include "datafile/data_file.h"
 #include "model/model_state.h"
 #include "series/progress.h"
 
@@ -25,10 +25,12 @@ struct BadDesignValue {
 
 // Checks the open design file whose factor j (1..n) is variable firstFactorColumn + j. A value
 // passes when FactorMin(j) <= x <= FactorMax(j); a blank cell, a cell that holds text (which the
-// library reads as blank) and a cell that cannot be read fail. Returns the first value that
-// fails, or nothing when all passed. Reports progress after each value that passed (c × n steps in
-// all). Reads only.
-std::optional<BadDesignValue> CheckDesignValues(StaHandle file, const ModelState& model,
+// library reads as blank) and a cell that cannot be read (a variable the file does not have)
+// fail. Returns the first value that fails, or nothing when all passed. Reports progress after
+// each value that passed (c × n steps in all). Reads only. The window lends the file behind its
+// handle (datafile/handle_file.h).
+std::optional<BadDesignValue> CheckDesignValues(const datafile::DataFile& file,
+                                                const ModelState& model,
                                                 std::int16_t firstFactorColumn,
                                                 const ProgressReport& progress = {});
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "datafile/handle_file.h"
 #include "series/design_check.h"
 #include "series/failure_texts.h"
 #include "series/series_run.h"
@@ -70,7 +71,8 @@ bool SeriesMode::SettleFactorColumns(StaHandle file) {
 
 bool SeriesMode::CheckValues(StaHandle file) {
   LongWork work(*form_.Shape1, *form_.Shape2);
-  return !CheckDesignValues(file, module1().model, module1().FirstFactorColumn, work.Reporter());
+  return !CheckDesignValues(*datafile::FileOfHandle(file), module1().model,
+                            module1().FirstFactorColumn, work.Reporter());
 }
 
 void SeriesMode::Start() {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "datafile/handle_file.h"
 #include "datafile/sta.h"
 #include "model/definition.h"
 #include "model/factor_value.h"
@@ -210,7 +211,7 @@ class WebSession {
   // that fails is closed.
   val CheckDesignFile(int firstColumn) {
     firstColumn_ = static_cast<std::int16_t>(firstColumn);
-    if (CheckDesignValues(designFile_, *model_, firstColumn_)) {
+    if (CheckDesignValues(*datafile::FileOfHandle(designFile_), *model_, firstColumn_)) {
       CloseDesignFile();
       return Refusal(kBadDataTitle, text::kDesignValuesOutOfRange);
     }

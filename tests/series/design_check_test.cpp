@@ -38,13 +38,13 @@ class DesignCheck : public ::testing::TestWithParam<CheckCase> {
  protected:
   std::optional<BadDesignValue> Check(const DataTable& table, std::int16_t firstColumn = 0) {
     WriteDataFile(folder_ / "design.sta", table);
-    const StaHandle file = StaOpenFile((folder_ / "design.sta").c_str());
-    EXPECT_NE(file, 0) << StaLastError();
-    auto bad = CheckDesignValues(file, model_, firstColumn, [this](auto done, auto total) {
-      reports_.emplace_back(done, total);
-    });
-    StaCloseFile(file);
-    return bad;
+    auto file = datafile::DataFile::Open((folder_ / "design.sta").string());
+    if (!file.ok()) {
+      ADD_FAILURE() << file.failure().message;
+      return std::nullopt;
+    }
+    return CheckDesignValues(file.value(), model_, firstColumn,
+                             [this](auto done, auto total) { reports_.emplace_back(done, total); });
   }
 
   testing::TempFolder folder_;
@@ -109,10 +109,9 @@ TEST_F(DesignCheck, ReadsTheFactorsFromTheChosenColumns) {
 TEST_F(DesignCheck, TextInAFactorColumnFailsNamingTheCaseWhileOtherColumnsMayHoldAnything) {
   const std::string path = (folder_ / "design.csv").string();
   testing::WriteBytes(path, "Futás;A;B;C;Megj\n1;13;250;42;-+0\n2;13;x;42;\n");
-  const StaHandle file = StaOpenFile(path.c_str());
-  ASSERT_NE(file, 0) << StaLastError();
-  const auto bad = CheckDesignValues(file, model_, 1);
-  StaCloseFile(file);
+  auto file = datafile::DataFile::Open(path);
+  ASSERT_TRUE(file.ok()) << file.failure().message;
+  const auto bad = CheckDesignValues(file.value(), model_, 1);
   ASSERT_TRUE(bad);
   EXPECT_TRUE(*bad == (BadDesignValue{2, 2, BadValueKind::Text}));
   EXPECT_EQ(DescribeBadValue(*bad), "A 2. eset x2 faktorának értéke nem szám: „x”.");
