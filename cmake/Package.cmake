@@ -12,7 +12,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "second-order model plus random error. Measurements can be logged into\n"
   "data files (.sta, .csv, .xlsx, .sav or .dta), and a series mode writes\n"
   "a simulated result for every run of a design file. The same works from\n"
-  "the command line.")
+  "the command line. A class mode keeps every student's experiment with\n"
+  "the instructor: a class server (meresszim class serve) gives each\n"
+  "student the page and measures with the student's own variant, logging\n"
+  "every measurement.")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MERESSZIM_MAINTAINER}")
