@@ -62,7 +62,7 @@ TEST_F(HelpViewerTest, ProgramHelpHasItsContentsAndIndex) {
   auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("ContentsTree"));
   ASSERT_NE(contents, nullptr);
   ASSERT_EQ(contents->topLevelItemCount(), 1);
-  EXPECT_EQ(contents->topLevelItem(0)->childCount(), 9);
+  EXPECT_EQ(contents->topLevelItem(0)->childCount(), 10);
   EXPECT_EQ(window->CurrentTopic(), QStringLiteral("/Sugo.htm")) << "a new window shows the start";
   auto* index = window->findChild<QListWidget*>(QStringLiteral("IndexList"));
   ASSERT_NE(index, nullptr);
@@ -82,7 +82,7 @@ TEST_F(HelpViewerTest, EveryProgramTopicReadsBackAsUtf8) {
   HelpViewerWindow* window = Window(Topic(kSugo, QStringLiteral("Sugo.htm")));
   ASSERT_NE(window, nullptr);
   for (const char* topic : {"egyedi_meres.htm", "eredmenyfajl.htm", "sorozat.htm", "adatfajlok.htm",
-                            "billentyuk.htm", "parancssor.htm", "kiserlet.htm", "oktato.htm", "bongeszo.htm"}) {
+                            "billentyuk.htm", "parancssor.htm", "kiserlet.htm", "oktato.htm", "bongeszo.htm", "osztaly.htm"}) {
     window->ShowTopic(QString::fromLatin1(topic));
     EXPECT_EQ(window->CurrentTopic(), QLatin1Char('/') + QString::fromLatin1(topic));
     EXPECT_FALSE(window->TopicText().contains(QStringLiteral("A témakör nem található"))) << topic;
