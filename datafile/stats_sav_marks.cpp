@@ -76,8 +76,9 @@ class Cursor {
   }
 
  private:
+  // A file shorter than its header has no dictionary at all.
   bool Has(std::size_t size) {
-    ok_ = ok_ && size <= bytes_.size() - at_;
+    ok_ = ok_ && at_ <= bytes_.size() && size <= bytes_.size() - at_;
     return ok_;
   }
 
@@ -92,8 +93,11 @@ void SkipVariable(Cursor& cursor) {
   const std::int32_t hasLabel = cursor.Int();
   const std::int32_t missingValues = cursor.Int();
   cursor.Skip(4 + 4 + 8);  // print and write formats, short name
-  if (hasLabel != 0) cursor.Skip(RoundUp(static_cast<std::size_t>(cursor.Int()), 4));
-  cursor.SkipItems(std::abs(missingValues), 8);
+  if (hasLabel != 0) {
+    const std::int64_t length = cursor.Int();
+    cursor.SkipItems(length < 0 ? length : static_cast<std::int64_t>(RoundUp(length, 4)), 1);
+  }
+  cursor.SkipItems(std::abs(std::int64_t{missingValues}), 8);
 }
 
 void SkipValueLabels(Cursor& cursor) {

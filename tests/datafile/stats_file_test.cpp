@@ -311,6 +311,7 @@ TEST(StatsDeclaredCodePage, IsFoundInEitherByteOrder) {
     ASSERT_TRUE(datafile::MarkSavCodePage(bytes, 1250));
     EXPECT_EQ(datafile::SavCodePage(bytes), 1250);
     EXPECT_EQ(datafile::SavCodePage(bytes.substr(0, bytes.size() - 20)), std::nullopt);
+    EXPECT_EQ(datafile::SavCodePage(bytes.substr(0, 100)), std::nullopt) << "no whole header";
   }
 }
 
