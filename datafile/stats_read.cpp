@@ -10,6 +10,7 @@
 
 #include "datafile/file_ops.h"
 #include "datafile/sta_format.h"
+#include "datafile/stats_dta_strls.h"
 #include "datafile/stats_file.h"
 #include "datafile/stats_sav_marks.h"
 #include "datafile/text_encoding.h"
@@ -338,6 +339,9 @@ Outcome<Loaded> LoadStatsFile(StatsKind kind, int fd, std::uint64_t length) {
 Outcome<Loaded> LoadStatsBytes(StatsKind kind, std::string bytes) {
   if (bytes.size() > kMaxFileLength) return TooMuchData();
   const std::uint64_t length = bytes.size();
+  if (kind == StatsKind::Dta && !DtaLongStringsEndInNul(bytes)) {
+    return NotDataFile("a fájl egy hosszú szövege (strL) hibás");
+  }
   const std::optional<std::int32_t> codePage =
       kind == StatsKind::Sav ? SavCodePage(bytes) : std::nullopt;
   Input input{std::move(bytes)};

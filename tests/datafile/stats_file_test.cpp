@@ -479,6 +479,31 @@ TEST(StatsLongText, IsReadAndWrittenBackAsLongText) {
   EXPECT_EQ(loaded.table.Get(4, 4), 4.5);
 }
 
+// The parser hands a long string on as a C string: one whose bytes do not end in a NUL is
+// refused before it would be read past its end.
+TEST(StatsLongText, OneThatDoesNotEndInNulIsRefused) {
+  const std::string fixture = testing::ReadBytes(kFixtures + "long_text.dta");
+  const std::string shortText = std::string("rövid megjegyzés") + '\0';
+  const std::size_t at = fixture.find(shortText);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t lengthAt = at - 4;
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "no bytes" : "no NUL");
+    std::string bytes = fixture;
+    if (emptied) {
+      bytes.replace(lengthAt, 4 + shortText.size(), std::string(4, '\0'));
+    } else {
+      bytes[at + shortText.size() - 1] = 'x';
+    }
+    TempFolder folder;
+    const std::string path = folder.File("long_text.dta");
+    testing::WriteBytes(path, bytes);
+    EXPECT_EQ(StaOpenFile(path.c_str()), 0);
+    EXPECT_EQ(StaLastFailure(), StaFailure::NotDataFile) << StaLastError();
+    EXPECT_THAT(StaLastError(), HasSubstr("strL"));
+  }
+}
+
 struct DeclaredCases {
   const char* file;
   std::size_t countAt;  // where the file's case count stands
