@@ -29,6 +29,8 @@ bool ValidSecondByte(unsigned char lead, unsigned char second) {
 }
 
 // Converts `input` piece by piece; with `keep` false only checks that every character converts.
+// The last call, with no input, hands on what the converter holds back: a code page that combines
+// a letter with a following accent (Windows-1258) keeps the last letter until then.
 std::optional<std::string> Convert(const char* from, const char* to, std::string_view input,
                                    bool keep = true) {
   iconv_t converter = iconv_open(to, from);
@@ -38,11 +40,14 @@ std::optional<std::string> Convert(const char* from, const char* to, std::string
   char* in = const_cast<char*>(input.data());  // iconv does not write its input
   std::size_t inLeft = input.size();
   bool converted = true;
-  while (converted && inLeft > 0) {
+  bool flushed = false;
+  while (converted && !flushed) {
+    flushed = inLeft == 0;
     char* out = piece;
     std::size_t outLeft = sizeof piece;
-    converted = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) ||
-                errno == E2BIG;
+    converted = iconv(converter, flushed ? nullptr : &in, &inLeft, &out, &outLeft) !=
+                    static_cast<std::size_t>(-1) ||
+                (errno == E2BIG && !flushed);
     if (keep) output.append(piece, static_cast<std::size_t>(out - piece));
   }
   iconv_close(converter);

@@ -284,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeclaredCodePageCase{"Windows1250", 1250, "külső pont", 1250},
                       DeclaredCodePageCase{"Windows1252", 1252, "külsõ pont", 1252},
                       DeclaredCodePageCase{"Latin2", 28592, "külső pont", 28592},
+                      // holds a letter back for an accent that may follow
+                      DeclaredCodePageCase{"Windows1258", 1258, "külsơ pont", 1258},
                       DeclaredCodePageCase{"None", 0, "külső pont", 1250}),
     [](const auto& info) { return std::string(info.param.label); });
 
