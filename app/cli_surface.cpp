@@ -13,6 +13,7 @@
 #include "datafile/file_formats.h"
 #include "model/number_text.h"
 #include "plot/gui_application.h"
+#include "plot/surface_frame.h"
 #include "plot/surface_picture.h"
 #include "series/series_run.h"
 
@@ -30,8 +31,8 @@ const std::string kUsage =
     ") minden esete egy pont\n"
     "a helyén; a faktorokat úgy keresi, mint a series parancs (--first-column K: az első faktor\n"
     "változójának sorszáma).\n"
-    "A tartományon kívüli és a szöveges vagy üres faktorértékű eseteket kihagyja, és kiírja,\n"
-    "hányat és miért.\n"
+    "A tartományon kívüli és a szöveges vagy üres faktorértékű eseteket kihagyja, a\n"
+    "vonaldiagramon azokat is, amelyek helyén nincs érték, és kiírja, hányat és miért.\n"
     "--size SZxM: a kép szélessége és magassága képpontban (alapértelmezés: 800x600, legalább\n"
     "600x450, legfeljebb 4000x4000); a feliratok, jelek és vonalak a képpel együtt nőnek.\n"
     "--definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
@@ -81,6 +82,7 @@ struct CasePoints {
   int outside = 0;  // a model factor outside its range
   int text = 0;     // a model factor's cell holds text
   int blank = 0;    // a model factor's cell is blank
+  int noValue = 0;  // the line chart's curve has no value there
 };
 
 bool WithinRange(const ModelState& model, std::int16_t factor) {
@@ -101,6 +103,8 @@ void CountCase(StaHandle file, std::int32_t caseNo, std::int16_t columns, const 
     ++(text ? points.text : points.blank);
   } else if (!WithinRange(model, model.FactorA) || !WithinRange(model, model.FactorB)) {
     ++points.outside;
+  } else if (!HasPlaceOnPicture(model, a, b)) {
+    ++points.noValue;
   } else {
     points.places.emplace_back(a, b);
   }
@@ -129,12 +133,13 @@ Result<CasePoints> ReadCasePoints(StaHandle file, ModelState model,
 // "Nem került a képre 3 eset: 1 a tartományon kívül esik, 2 faktorértéke szöveg.", or nothing
 // when every case is a dot.
 std::string LeftOutLine(const CasePoints& points) {
-  const int total = points.outside + points.text + points.blank;
+  const int total = points.outside + points.text + points.blank + points.noValue;
   if (total == 0) return {};
   std::string reasons;
   for (const auto& [count, why] : {std::pair{points.outside, " a tartományon kívül esik"},
                                    std::pair{points.text, " faktorértéke szöveg"},
-                                   std::pair{points.blank, " faktorértéke üres"}}) {
+                                   std::pair{points.blank, " faktorértéke üres"},
+                                   std::pair{points.noValue, " helyén nincs érték"}}) {
     if (count == 0) continue;
     reasons += (reasons.empty() ? "" : ", ") + std::to_string(count) + why;
   }

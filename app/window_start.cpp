@@ -1,12 +1,15 @@
 #include "app/window_start.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "app/cli_experiment.h"
 #include "help/prompts.h"
 #include "help/qt_texts.h"
 #include "model/random_source.h"
+#include "plot/gui_application.h"
 #include "ui/first_paint.h"
 #include "ui/startup.h"
 
@@ -20,13 +23,28 @@ Result<std::optional<std::string>> DefinitionPath(const Arguments& args) {
   return Error{"ismeretlen argumentum: " + args[0] + " (súgó: meresszim --help)"};
 }
 
+// Qt's start found no display to open the window on: one line instead of Qt's English and its
+// abort. Nothing of the program has run yet that needs an orderly end.
+[[noreturn]] void ExitWithoutDisplay() {
+  FailCommand(std::cerr,
+              "Az ablak nem nyitható meg: nem érhető el kijelző (DISPLAY, WAYLAND_DISPLAY). A "
+              "parancsok ablak nélkül is futnak: meresszim --help",
+              kExitFailure);
+  std::_Exit(kExitFailure);
+}
+
 }  // namespace
 
 int RunWindow(int& argc, char** argv, const Arguments& args) {
   const Result<std::optional<std::string>> path = DefinitionPath(args);
   if (!path) return FailCommand(std::cerr, path.error(), kExitBadInput);
 
-  QApplication application(argc, argv);
+  std::optional<QApplication> started;
+  {
+    const QuietQtStart quiet(ExitWithoutDisplay);
+    started.emplace(argc, argv);
+  }
+  QApplication& application = *started;
   InstallHungarianQtTexts(application);
   // Desktops find the menu entry, and so the icon, of the running window by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(MERESSZIM_APP_ID));

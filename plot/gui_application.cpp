@@ -6,15 +6,24 @@ namespace meresszim {
 namespace {
 
 QtMessageHandler startUpHandler = nullptr;
+QuietQtStart::FatalHandler fatalHandler = nullptr;
 
-// While the platform starts, Qt notes in English what it chose for itself (a runtime folder
-// when XDG_RUNTIME_DIR is not set, ...): nothing a user of the command line can act on, so
-// only its critical and fatal messages pass.
 void QuietStartUp(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && fatalHandler != nullptr) fatalHandler();
   if (type == QtCriticalMsg || type == QtFatalMsg) startUpHandler(type, context, message);
 }
 
 }  // namespace
+
+QuietQtStart::QuietQtStart(FatalHandler onFatal) {
+  fatalHandler = onFatal;
+  startUpHandler = qInstallMessageHandler(QuietStartUp);
+}
+
+QuietQtStart::~QuietQtStart() {
+  qInstallMessageHandler(startUpHandler);
+  fatalHandler = nullptr;
+}
 
 void EnsureGuiApplication() {
   if (QCoreApplication::instance() != nullptr) return;
@@ -22,9 +31,8 @@ void EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "meresszim";
   static char* argv[] = {name, nullptr};
-  startUpHandler = qInstallMessageHandler(QuietStartUp);
+  const QuietQtStart quiet;
   static QGuiApplication application(argc, argv);
-  qInstallMessageHandler(startUpHandler);
 }
 
 }  // namespace meresszim

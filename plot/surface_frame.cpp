@@ -96,6 +96,12 @@ double MeasuredAt(const ModelState& state, double a, double b) {
   return NoErrorValue(state.TransformKind, ModelValueAt(state, a, b));
 }
 
+bool DrawnAsLineChart(const ModelState& state) { return state.FactorA == state.FactorB; }
+
+bool HasPlaceOnPicture(const ModelState& state, double a, double b) {
+  return !DrawnAsLineChart(state) || std::isfinite(MeasuredAt(state, a, b));
+}
+
 int SurfacePieceAt(const ModelState& state, double a, double b) {
   // Only the reciprocal has poles: where y passes through 0, 1/y jumps from one infinity to
   // the other.
@@ -115,7 +121,7 @@ std::vector<std::vector<double>> TickChoices(double low, double high) {
 }
 
 SurfaceFrame::SurfaceFrame(const ModelState& state, QSize size)
-    : lineChart_(state.FactorA == state.FactorB),
+    : lineChart_(DrawnAsLineChart(state)),
       metrics_(PictureScale(size)),
       fonts_(PictureScale(size)) {
   std::tie(hLow_, hHigh_) = Widened(Limits(state, state.FactorA));
@@ -124,6 +130,7 @@ SurfaceFrame::SurfaceFrame(const ModelState& state, QSize size)
     const double room = (valueHigh_ - valueLow_) * 0.06;
     vLow_ = valueLow_ - room;
     vHigh_ = valueHigh_ + room;
+    SampleCurve(state);
   } else {
     std::tie(vLow_, vHigh_) = Limits(state, state.FactorB);
     SampleValues(state);
@@ -144,9 +151,15 @@ void SurfaceFrame::SampleValues(const ModelState& state) {
   }
 }
 
+void SurfaceFrame::SampleCurve(const ModelState& state) {
+  for (int k = 0; k <= kCurveSamples && !noValueArea_; ++k) {
+    noValueArea_ = !std::isfinite(MeasuredAt(state, CurveSample(k), CurveSample(k)));
+  }
+}
+
 // The margins make room for the texts around the plot: the title and subtitle above, the tick
 // labels and the axis titles below and on the left, the colour scale with its labels and the
-// legend on the right.
+// legend on the right (the line chart's legend alone).
 void SurfaceFrame::PlaceArea(QSize size) {
   const SurfaceMetrics& m = metrics_;
   const double tickHeight = TextSize(fonts_.tick, QStringLiteral("0")).height();
@@ -160,13 +173,15 @@ void SurfaceFrame::PlaceArea(QSize size) {
       std::max(m.pad + axisHeight + 8 * m.scale + WidestLabel(fonts_.tick, vLow_, vHigh_) +
                    3 * m.scale + m.tickLength,
                horizontalEnd);
+  const double legendSide =
+      noValueArea_ ? m.barWidth + 6 * m.scale + TextSize(fonts_.tick, kNoValueText).width() : 0;
   double right = std::max(30 * m.scale, horizontalEnd);
   if (!lineChart_) {
     const double scaleSide =
         m.barWidth + m.tickLength + m.textGap + WidestLabel(fonts_.tick, valueLow_, valueHigh_);
-    const double legendSide =
-        noValueArea_ ? m.barWidth + 6 * m.scale + TextSize(fonts_.tick, kNoValueText).width() : 0;
     right = m.barGap + std::max(scaleSide, legendSide) + m.pad;
+  } else if (noValueArea_) {
+    right = std::max(right, m.barGap + legendSide + m.pad);
   }
   const double areaLeft = std::ceil(left);
   const double areaTop = std::ceil(top);

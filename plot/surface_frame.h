@@ -49,6 +49,11 @@ struct SurfaceFonts {
 
 // The measured value without error at the natural values a and b of the two model factors.
 double MeasuredAt(const ModelState& state, double a, double b);
+// Whether the picture is a line chart: the two model factors are one.
+bool DrawnAsLineChart(const ModelState& state);
+// Whether a case at a and b becomes a dot: anywhere in the plane; in the line chart, where the
+// dot sits on the curve, only where the measured value has a value.
+bool HasPlaceOnPicture(const ModelState& state, double a, double b);
 // Which side of a pole (a place where the measured value jumps through infinity) a place lies
 // on; the same for every place of a surface without poles.
 int SurfacePieceAt(const ModelState& state, double a, double b);
@@ -68,6 +73,10 @@ class SurfaceFrame {
   SurfaceFrame(const ModelState& state, QSize size);
 
   bool IsLineChart() const { return lineChart_; }
+  // The line chart samples its curve at kCurveSamples + 1 evenly spaced places, the kth at
+  // CurveSample(k), from HorizontalLow() to HorizontalHigh().
+  static constexpr int kCurveSamples = 400;
+  double CurveSample(int k) const { return hLow_ + (hHigh_ - hLow_) * k / kCurveSamples; }
   const SurfaceMetrics& Metrics() const { return metrics_; }
   const SurfaceFonts& Fonts() const { return fonts_; }
   const QRectF& PlotArea() const { return area_; }
@@ -82,7 +91,8 @@ class SurfaceFrame {
   // GridPixel gives where a node, or a point between nodes, lies on the picture.
   const SampleGrid& Grid() const { return grid_; }
   QPointF GridPixel(QPointF node) const;
-  // Whether part of the plot has no measured value (drawn grey, with a legend entry).
+  // Whether part of the plot, or of the line chart's curve, has no measured value (drawn grey,
+  // with a legend entry).
   bool HasNoValueArea() const { return noValueArea_; }
 
   QPointF PixelOf(double horizontal, double vertical) const;
@@ -91,6 +101,7 @@ class SurfaceFrame {
 
  private:
   void SampleValues(const ModelState& state);
+  void SampleCurve(const ModelState& state);
   void PlaceArea(QSize size);
 
   bool lineChart_;

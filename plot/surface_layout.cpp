@@ -13,7 +13,6 @@
 namespace meresszim {
 namespace {
 
-constexpr int kLineSamples = 400;
 constexpr int kContourLevels = 8;
 // The most places along a contour line tried for its label.
 constexpr std::size_t kLabelCandidates = 80;
@@ -41,7 +40,7 @@ class LayoutBuilder {
   LayoutBuilder(const ModelState& state, const SurfacePicture& picture)
       : state_(state),
         picture_(picture),
-        layout_{SurfaceFrame(state, picture.size), {}, {}, {}, {}, {}, {}, {}, {}},
+        layout_{SurfaceFrame(state, picture.size), {}, {}, {}, {}, {}, {}, {}, {}, {}},
         frame_(layout_.frame),
         m_(frame_.Metrics()),
         fonts_(frame_.Fonts()),
@@ -53,6 +52,7 @@ class LayoutBuilder {
     AddAxes();
     if (frame_.IsLineChart()) {
       AddCurve();
+      if (frame_.HasNoValueArea()) AddNoValueLegend(frame_.PlotArea().right() + m_.barGap);
     } else {
       AddScale();
       AddContours();
@@ -184,8 +184,14 @@ class LayoutBuilder {
         [&](double value) {
           return QLineF(bar.right(), yOf(value), bar.right() + m_.tickLength, yOf(value));
         });
-    if (!frame_.HasNoValueArea()) return;
-    layout_.noValueSwatch = QRectF(bar.left(), area.bottom() - textHeight, bar.width(), textHeight);
+    if (frame_.HasNoValueArea()) AddNoValueLegend(bar.left());
+  }
+
+  // The grey entry at the foot of the plot's right side, its swatch as wide as the scale bar.
+  void AddNoValueLegend(double left) {
+    const double textHeight = TextSize(fonts_.tick, QStringLiteral("0")).height();
+    layout_.noValueSwatch =
+        QRectF(left, frame_.PlotArea().bottom() - textHeight, m_.barWidth, textHeight);
     const QSizeF size = TextSize(fonts_.tick, kNoValueText);
     AddText(TextRole::Legend, kNoValueText, fonts_.tick,
             QRectF(layout_.noValueSwatch.right() + 6 * m_.scale, layout_.noValueSwatch.top(),
@@ -208,14 +214,31 @@ class LayoutBuilder {
     return frame_.PixelOf(a, std::clamp(value, frame_.VerticalLow(), frame_.VerticalHigh()));
   }
 
+  // The grey band over sample k, which has no value, joined to the band before it when the
+  // sample before had none either.
+  void AddNoValueSample(int k, bool joined) {
+    const double half =
+        (frame_.HorizontalHigh() - frame_.HorizontalLow()) / SurfaceFrame::kCurveSamples / 2;
+    const double left = std::max(frame_.HorizontalLow(), frame_.CurveSample(k) - half);
+    const double right = std::min(frame_.HorizontalHigh(), frame_.CurveSample(k) + half);
+    const QRectF& area = frame_.PlotArea();
+    const QRectF band(QPointF(frame_.PixelOf(left, 0).x(), area.top()),
+                      QPointF(frame_.PixelOf(right, 0).x(), area.bottom()));
+    if (joined) {
+      layout_.noValueBands.back() |= band;
+    } else {
+      layout_.noValueBands.push_back(band);
+    }
+  }
+
   void AddCurve() {
     bool running = false;  // whether the last sample began or continued a run of the curve
     int piece = 0;         // the piece of the surface that run is on
-    for (int k = 0; k <= kLineSamples; ++k) {
-      const double a = frame_.HorizontalLow() +
-                       (frame_.HorizontalHigh() - frame_.HorizontalLow()) * k / kLineSamples;
+    for (int k = 0; k <= SurfaceFrame::kCurveSamples; ++k) {
+      const double a = frame_.CurveSample(k);
       const double value = MeasuredAt(state_, a, a);
       if (!std::isfinite(value)) {
+        AddNoValueSample(k, k > 0 && !running);
         running = false;
         continue;
       }
@@ -238,6 +261,7 @@ class LayoutBuilder {
   void AddDots() {
     const double reach = m_.dotRadius + m_.line;
     for (const auto& [a, b] : picture_.points) {
+      if (!HasPlaceOnPicture(state_, a, b)) continue;  // no NaN reaches the painter
       const QPointF at = PlaceOnPicture(a, b);
       layout_.dots.push_back(at);
       labelRoom_.Take(BoxAround(at, QSizeF(2 * reach, 2 * reach)));

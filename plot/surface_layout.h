@@ -68,7 +68,9 @@ struct SurfaceLayout {
   std::vector<ContourLine> contours;
   // The line chart's curve, broken where it has no value and at poles; drawn within the plot.
   std::vector<QPolygonF> curve;
-  std::vector<QPointF> dots;
+  // The line chart's grey, over the whole height of the plot where the curve has no value.
+  std::vector<QRectF> noValueBands;
+  std::vector<QPointF> dots;  // of the cases that have a place (HasPlaceOnPicture)
   std::vector<PlacedMark> marks;
 };
 

@@ -31,6 +31,7 @@ class Painter {
     p_.setRenderHint(QPainter::Antialiasing, true);
     if (frame_.IsLineChart()) {
       PaintCurve();
+      PaintNoValueSwatch();
     } else {
       PaintColours();
       PaintContours();
@@ -44,6 +45,7 @@ class Painter {
 
  private:
   ColourScale Scale() const { return ColourScale(frame_.ValueLow(), frame_.ValueHigh()); }
+  QColor NoValueColour() const { return Scale().ColourOf(std::nan("")); }
 
   void PaintColours() {
     const QRectF& area = frame_.PlotArea();
@@ -79,12 +81,21 @@ class Painter {
     p_.setPen(QPen(Qt::black, line_));
     p_.setBrush(Qt::NoBrush);
     p_.drawRect(bar);
+    PaintNoValueSwatch();
+  }
+
+  void PaintNoValueSwatch() {
     if (layout_.noValueSwatch.isEmpty()) return;
-    p_.fillRect(layout_.noValueSwatch, scale.ColourOf(std::nan("")));
+    p_.setPen(QPen(Qt::black, line_));
+    p_.setBrush(Qt::NoBrush);
+    p_.fillRect(layout_.noValueSwatch, NoValueColour());
     p_.drawRect(layout_.noValueSwatch);
   }
 
   void PaintCurve() {
+    for (const QRectF& band : layout_.noValueBands) {
+      p_.fillRect(band, NoValueColour());
+    }
     p_.save();
     p_.setClipRect(frame_.PlotArea());
     p_.setPen(QPen(kCurveColour, 2 * line_));

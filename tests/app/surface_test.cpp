@@ -84,6 +84,30 @@ TEST(SurfaceCommand, CountsTheCasesLeftOutOfThePicture) {
                 picture + "\n");
 }
 
+// In a line chart a case where the measured value has none has no place on the curve: it is
+// counted as left out, with its reason.
+TEST(SurfaceCommand, CountsACaseWithoutAValueOnTheLineChartAsLeftOut) {
+  testing::TempFolder folder;
+  ModelState state = testing::BuiltInExperiment();
+  state.FactorB = state.FactorA;
+  const auto i = static_cast<std::size_t>(state.FactorA - 1);
+  state.CodedMin[i] = -1;
+  state.CodedMax[i] = 1;
+  state.Coef = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0.5, 0, 0};  // 1.5 za: no square root below the middle
+  state.TransformKind = 3;
+  const std::string definition = testing::WriteDefinition(folder, "gyok.def", state);
+  const std::string points = (folder / "meresek.csv").string();
+  std::vector<std::vector<double>> cases(2, state.FactorValue);
+  cases[0][i] = state.FactorMin[i] + (state.FactorMax[i] - state.FactorMin[i]) / 4;
+  cases[1][i] = state.FactorMax[i] - (state.FactorMax[i] - state.FactorMin[i]) / 4;
+  testing::WriteDataFile(points, {{"X1", "X2", "X3"}, cases});
+  const std::string picture = (folder / "felulet.png").string();
+  const auto run = RunCommand({"surface", picture, "--definition", definition, "--points", points});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Nem került a képre 1 eset: 1 helyén nincs érték.\nMegírva: " + picture + "\n");
+}
+
 // A picture that cannot be written is reported in one Hungarian line, worded as variant words
 // the same failure of its file, with status 1.
 TEST(SurfaceCommand, WordsAFailedWriteAsVariantDoes) {

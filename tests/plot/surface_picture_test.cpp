@@ -58,6 +58,13 @@ ModelState Pole() { return Plane(1, 0.1); }
 // The square root of a plane that is negative in part of the box: no value there.
 ModelState NoValueInPart() { return Plane(3, 0); }
 
+// Its line chart: 1.5 za has no square root on the lower half of the axis.
+ModelState NoValueOnOneModelFactor() {
+  ModelState state = NoValueInPart();
+  state.FactorB = state.FactorA;
+  return state;
+}
+
 ModelState PoleOnOneModelFactor() {
   ModelState state = Pole();
   state.FactorB = state.FactorA;
@@ -291,6 +298,7 @@ const LayoutCase kLayoutCases[] = {
     {"OneModelFactor", OneModelFactor(), true},
     {"Pole", Pole(), true},
     {"NoValueInPart", NoValueInPart()},
+    {"NoValueOnOneModelFactor", NoValueOnOneModelFactor(), true},
     {"LongTitle", BuiltIn(), false, std::string(300, 'k') + ".def"},
 };
 
@@ -354,6 +362,39 @@ TEST_F(SurfacePictureTest, TheGreyAreaHasALegendEntry) {
   EXPECT_TRUE(everywhere.noValueSwatch.isEmpty());
   EXPECT_TRUE(std::none_of(everywhere.texts.begin(), everywhere.texts.end(),
                            [](const auto& text) { return text.role == TextRole::Legend; }));
+}
+
+int paintWarnings = 0;
+void CountWarning(QtMsgType type, const QMessageLogContext&, const QString&) {
+  if (type == QtWarningMsg) ++paintWarnings;
+}
+
+// The line chart's part without a value is grey over the plot's height, with the legend entry,
+// as in the plane; a case there has no place on the curve, so it is no dot, and nothing without
+// a number reaches the painter, which would warn of each such case.
+TEST_F(SurfacePictureTest, TheLineChartsPartWithoutAValueIsGreyWithALegendEntry) {
+  const ModelState state = NoValueOnOneModelFactor();
+  const auto i = static_cast<std::size_t>(state.FactorA - 1);
+  const double without = state.FactorMin[i] + (state.FactorMax[i] - state.FactorMin[i]) / 4;
+  const double with = state.FactorMax[i] - (state.FactorMax[i] - state.FactorMin[i]) / 4;
+  const SurfacePicture picture{"x", {{without, without}, {with, with}}, QSize(800, 600)};
+  const SurfaceLayout layout = LayOutSurface(state, picture);
+  ASSERT_FALSE(layout.noValueSwatch.isEmpty());
+  EXPECT_TRUE(std::any_of(layout.texts.begin(), layout.texts.end(), [](const auto& text) {
+    return text.role == TextRole::Legend && text.text == QStringLiteral("nincs érték");
+  }));
+  EXPECT_EQ(layout.dots.size(), 1u);
+
+  paintWarnings = 0;
+  const QtMessageHandler previous = qInstallMessageHandler(CountWarning);
+  const QImage image = Drawn(state, picture);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(paintWarnings, 0);
+  const QColor grey = ColourScale(0, 1).ColourOf(NAN);
+  const double middle = (layout.frame.VerticalLow() + layout.frame.VerticalHigh()) / 2;
+  EXPECT_EQ(PixelAt(image, layout.noValueSwatch.center()), grey);
+  EXPECT_EQ(PixelAt(image, layout.frame.PixelOf(without, middle)), grey);
+  EXPECT_NE(PixelAt(image, layout.frame.PixelOf(with, layout.frame.VerticalHigh())), grey);
 }
 
 // Where the reciprocal jumps through infinity, no contour runs from one side to the other, and
