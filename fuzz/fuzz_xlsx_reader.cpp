@@ -1,7 +1,11 @@
 // The .xlsx reader on any bytes (zip package and XML parts): it reads them or refuses them with a
 // reason; what it reads is written back through the sheet's edit and as a new workbook, and both
 // read again as the same table, the edit with the same texts. A series-like edit (a new column,
-// new rows) keeps every part of the package but the calculation chain.
+// new rows) keeps every part of the package but the calculation chain, and reads back with its
+// texts. Whatever a rewrite writes, the reader reads: a rewrite refuses only a table that a
+// sheet cannot hold, never one whose plan would not go forward. Bytes that are no zip package
+// are the sheet's markup in a new workbook, so that the fuzzer's changes reach the sheet's XML
+// and not only its compressed bytes.
 
 #include <algorithm>
 
@@ -57,7 +61,9 @@ void EditAndCompareParts(std::string_view input, const datafile::Loaded& read) {
   const MemoryFile written(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   datafile::Outcome<datafile::Loaded> again =
       datafile::XlsxFormat().Load(written.fd(), bytes.size());
-  if (!again.ok() || !SameTable(table, again.value().table)) __builtin_trap();
+  if (!again.ok() || !SameTable(table, again.value().table) || !SameTexts(read, again.value())) {
+    __builtin_trap();
+  }
 }
 
 // With `keepsTexts` the origin is the file's own; a new workbook has the text cells blank.
@@ -79,13 +85,28 @@ void WriteAndReadAgain(const datafile::Loaded& read, const datafile::Origin& ori
   }
 }
 
+// The input as a workbook: a zip package as it stands, anything else as the markup of the sheet
+// of a new workbook.
+std::string Workbook(std::string_view input) {
+  if (input.starts_with("PK")) return std::string(input);
+  datafile::Outcome<std::string> empty = datafile::EmptyWorkbook();
+  if (!empty.ok()) __builtin_trap();
+  datafile::Outcome<std::string> packed =
+      datafile::RepackZip(empty.value(), "xl/worksheets/sheet1.xml", input);
+  if (!packed.ok()) __builtin_trap();
+  return packed.value();
+}
+
 }  // namespace
 }  // namespace meresszim::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace meresszim;
-  const fuzz::MemoryFile input(data, size);
-  datafile::Outcome<datafile::Loaded> loaded = datafile::XlsxFormat().Load(input.fd(), size);
+  const std::string bytes =
+      fuzz::Workbook(std::string_view(reinterpret_cast<const char*>(data), size));
+  const fuzz::MemoryFile input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  datafile::Outcome<datafile::Loaded> loaded =
+      datafile::XlsxFormat().Load(input.fd(), bytes.size());
   if (!loaded.ok()) {
     if (loaded.failure().message.empty()) __builtin_trap();
     return 0;
@@ -93,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const datafile::Loaded& read = loaded.value();
   fuzz::WriteAndReadAgain(read, read.origin, true);
   fuzz::WriteAndReadAgain(read, datafile::Origin(), false);
-  fuzz::EditAndCompareParts(std::string_view(reinterpret_cast<const char*>(data), size), read);
+  fuzz::EditAndCompareParts(bytes, read);
   return 0;
 }
