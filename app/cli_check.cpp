@@ -12,6 +12,7 @@
 #include "app/cli_report.h"
 #include "app/command_line.h"
 #include "datafile/file_formats.h"
+#include "datafile/handle_file.h"
 #include "datafile/sta.h"
 #include "model/dot_number.h"
 #include "model/measurement_check.h"
@@ -89,8 +90,10 @@ Result<CheckOutcome> CheckCases(StaHandle file, ModelState model, std::int16_t f
   CheckOutcome outcome;
   for (std::int32_t k = 1; k <= StaGetNCases(file); ++k) {
     double value = 0.0;
-    if (!ReadFactorValues(file, k, firstColumn, model) ||
-        StaGetData(file, resultVar, k, &value) != 0) {
+    if (!ReadFactorValues(*datafile::FileOfHandle(file), k, firstColumn, model)) {
+      return Error{WithArticle(k, true) + ". eset nem olvasható. " + kNoFactorVariable};
+    }
+    if (StaGetData(file, resultVar, k, &value) != 0) {
       return Error{WithArticle(k, true) + ". eset nem olvasható: " + StaLastError()};
     }
     if (AllBlank(model, value)) {
@@ -213,7 +216,7 @@ Result<CheckRequest> ReadRequest(const OptionSet& options) {
 // Checks the open file, closing it on every path; returns the exit status.
 int CheckFile(StaHandle file, const CheckRequest& request, const ModelState& model,
               std::ostream& out, std::ostream& err) {
-  const std::int16_t resultVar = LastResultVariable(file);
+  const std::int16_t resultVar = LastResultVariable(*datafile::FileOfHandle(file));
   if (resultVar == 0) {
     StaCloseFile(file);
     return FailCommand(err, request.path + ": nincs EREDMENY nevű változó.", kExitBadInput);

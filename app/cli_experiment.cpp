@@ -76,12 +76,12 @@ int FailCommand(std::ostream& err, const std::string& message, int status) {
   return status;
 }
 
-int OpenFailureStatus() {
-  return StaLastFailure() == StaFailure::Locked ? kExitFailure : kExitBadInput;
+int OpenFailureStatus(StaFailure kind) {
+  return kind == StaFailure::Locked ? kExitFailure : kExitBadInput;
 }
 
-int WriteFailureStatus() {
-  return StaLastFailure() == StaFailure::BadArgument ? kExitBadInput : kExitFailure;
+int WriteFailureStatus(StaFailure kind) {
+  return kind == StaFailure::BadArgument ? kExitBadInput : kExitFailure;
 }
 
 }  // namespace meresszim

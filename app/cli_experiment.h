@@ -43,8 +43,9 @@ int FailCommand(std::ostream& err, const std::string& message, int status);
 
 // The exit status after the data-file library refused to open a file (a locked file is sound
 // input that could not be worked on; anything else is a file that cannot serve as input), and
-// after it failed to write one (a write refused for its arguments is bad input).
-int OpenFailureStatus();
-int WriteFailureStatus();
+// after it failed to write one (a write refused for its arguments is bad input). `kind` is that of
+// the failure, the handle API's last one unless given.
+int OpenFailureStatus(StaFailure kind = StaLastFailure());
+int WriteFailureStatus(StaFailure kind = StaLastFailure());
 
 }  // namespace meresszim

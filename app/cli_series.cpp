@@ -9,9 +9,8 @@
 #include "app/cli_locale.h"
 #include "app/cli_options.h"
 #include "app/command_line.h"
+#include "datafile/data_file.h"
 #include "datafile/file_formats.h"
-#include "datafile/handle_file.h"
-#include "datafile/sta.h"
 #include "series/design_check.h"
 #include "series/series_run.h"
 
@@ -100,39 +99,36 @@ std::unique_ptr<RandomSource> NoiseSource(const std::optional<std::uint64_t>& se
 
 // Nothing was written on any failure. A file that holds results already is bad input, and so is
 // one the format cannot hold as the run would leave it.
-int FailureStatus(SeriesFailure::Kind kind) {
-  switch (kind) {
+int FailureStatus(const SeriesFailure& failure) {
+  switch (failure.kind) {
     case SeriesFailure::Kind::ResultsPresent:
       return kExitBadInput;
     case SeriesFailure::Kind::NotSaved:
-      return WriteFailureStatus();
+      return WriteFailureStatus(failure.cause);
     case SeriesFailure::Kind::NoResult:
       break;
   }
   return kExitFailure;
 }
 
-// Checks and runs the open design file, closing it on every path; returns the exit status.
-int CheckAndRun(StaHandle file, const SeriesRequest& request, const ModelState& model,
+// Checks and runs the open design file; returns the exit status. Its owner then lets it go,
+// unwritten unless the run committed its results.
+int CheckAndRun(datafile::DataFile& file, const SeriesRequest& request, const ModelState& model,
                 std::ostream& out, std::ostream& err) {
-  const auto columns = FactorColumns(request.firstColumn, StaGetNVars(file), model.FactorCount);
-  if (!columns) {
-    StaCloseFile(file);
-    return FailCommand(err, columns.error(), kExitBadInput);
-  }
+  const auto vars = static_cast<std::int16_t>(file.table().vars());
+  const auto columns = FactorColumns(request.firstColumn, vars, model.FactorCount);
+  if (!columns) return FailCommand(err, columns.error(), kExitBadInput);
   // No case is what a file misread as one line gives: nothing to measure is no success.
-  if (StaGetNCases(file) == 0) {
-    StaCloseFile(file);
+  if (file.table().cases() == 0) {
     return FailCommand(err, "Hibás adat: a tervfájlban nincs egyetlen eset sem.", kExitBadInput);
   }
-  if (const auto bad = CheckDesignValues(*datafile::FileOfHandle(file), model, columns.value())) {
-    StaCloseFile(file);
+  if (const auto bad = CheckDesignValues(file, model, columns.value())) {
     return FailCommand(err, "Hibás adat: " + DescribeBadValue(*bad), kExitBadInput);
   }
   const auto random = NoiseSource(request.seed);
   const SeriesOutcome outcome = RunSeries(file, model, *random, columns.value());
   if (outcome.failure) {
-    return FailCommand(err, outcome.failure->OneLine(), FailureStatus(outcome.failure->kind));
+    return FailCommand(err, outcome.failure->OneLine(), FailureStatus(*outcome.failure));
   }
   out << outcome.cases << " eset szimulálva.\n";
   return 0;
@@ -154,9 +150,12 @@ int RunSeriesCommand(const Arguments& args, std::ostream& out, std::ostream& err
   const auto model = LoadExperiment(request.value().definitionPath, CommandLineDecimalSeparator());
   if (!model) return FailCommand(err, model.error(), kExitBadInput);
   UseNumberSettingsForCsv();
-  const StaHandle file = StaOpenFile(path.c_str());
-  if (file == 0) return FailCommand(err, path + ": " + StaLastError(), OpenFailureStatus());
-  return CheckAndRun(file, request.value(), model.value(), out, err);
+  datafile::Outcome<datafile::DataFile> file = datafile::DataFile::Open(path);
+  if (!file.ok()) {
+    const datafile::Failure& failure = file.failure();
+    return FailCommand(err, path + ": " + failure.message, OpenFailureStatus(failure.kind));
+  }
+  return CheckAndRun(file.value(), request.value(), model.value(), out, err);
 }
 
 }  // namespace meresszim

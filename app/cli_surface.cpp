@@ -11,6 +11,7 @@
 #include "app/cli_options.h"
 #include "app/command_line.h"
 #include "datafile/file_formats.h"
+#include "datafile/handle_file.h"
 #include "model/number_text.h"
 #include "plot/gui_application.h"
 #include "plot/surface_frame.h"
@@ -114,14 +115,15 @@ void CountCase(StaHandle file, std::int32_t caseNo, std::int16_t columns, const 
 // variables before the last EREDMENY (all of them when it has none); closes the file.
 Result<CasePoints> ReadCasePoints(StaHandle file, ModelState model,
                                   std::optional<int> firstColumn) {
-  const std::int16_t resultVar = LastResultVariable(file);
+  const datafile::DataFile& data = *datafile::FileOfHandle(file);
+  const std::int16_t resultVar = LastResultVariable(data);
   const auto vars = resultVar != 0 ? static_cast<std::int16_t>(resultVar - 1) : StaGetNVars(file);
   const auto columns = FactorColumns(firstColumn, vars, model.FactorCount);
   CasePoints points;
   for (std::int32_t k = 1; columns && k <= StaGetNCases(file); ++k) {
-    if (!ReadFactorValues(file, k, columns.value(), model)) {
+    if (!ReadFactorValues(data, k, columns.value(), model)) {
       StaCloseFile(file);
-      return Error{WithArticle(k, true) + ". eset nem olvasható: " + StaLastError()};
+      return Error{WithArticle(k, true) + ". eset nem olvasható. " + kNoFactorVariable};
     }
     CountCase(file, k, columns.value(), model, points);
   }

@@ -2,12 +2,23 @@
 
 #include <bit>
 #include <cerrno>
+#include <new>
 
 #include "datafile/file_formats.h"
 #include "datafile/leftovers.h"
 #include "datafile/owner_file.h"
+#include "datafile/sta_format.h"
 
 namespace meresszim::datafile {
+
+bool Fits(std::int64_t vars, std::int64_t cases) {
+  return vars <= kMaxVars && cases <= kMaxCases &&
+         static_cast<std::uint64_t>(vars * cases) <= kMaxCells;
+}
+
+Failure TooLarge() {
+  return BadArgument("Túl nagy lenne a fájl: legfeljebb 32767 változó és 268435456 cella lehet.");
+}
 
 DataFile::DataFile(std::string path, const Format& format, UniqueFd fd, std::optional<mode_t> mode,
                    bool readOnly, Table table, DiskState disk, Origin origin)
@@ -21,6 +32,14 @@ DataFile::DataFile(std::string path, const Format& format, UniqueFd fd, std::opt
       origin_(std::move(origin)) {}
 
 Outcome<DataFile> DataFile::Open(const std::string& path) {
+  try {
+    return Load(path);
+  } catch (const std::bad_alloc&) {
+    return NoRoomInMemory();
+  }
+}
+
+Outcome<DataFile> DataFile::Load(const std::string& path) {
   const Format& format = FormatFor(path);
   Outcome<LockedFile> file = OpenLocked(path);
   if (!file.ok()) return file.failure();
@@ -104,6 +123,14 @@ Outcome<NewFile> WriteNewFile(const std::string& path, const Table& table, const
 }  // namespace
 
 Outcome<DataFile> DataFile::Create(const std::string& path, std::int32_t vars, std::int32_t cases) {
+  try {
+    return Make(path, vars, cases);
+  } catch (const std::bad_alloc&) {
+    return NoRoomInMemory();
+  }
+}
+
+Outcome<DataFile> DataFile::Make(const std::string& path, std::int32_t vars, std::int32_t cases) {
   if (MaybeFailure refused = RefusedName(path)) return *refused;
   Table table(vars, cases);
   const Format& format = FormatFor(path);

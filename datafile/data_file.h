@@ -22,8 +22,14 @@
 
 namespace meresszim::datafile {
 
+// Whether a file of this shape fits the handle API's integer widths and the memory limit.
+bool Fits(std::int64_t vars, std::int64_t cases);
+// The refusal of a change that would make a file too large to fit.
+Failure TooLarge();
+
 class DataFile {
  public:
+  // A lack of memory while the file is read or made is a failure too.
   static Outcome<DataFile> Open(const std::string& path);
   // A new file of `vars` variables and `cases` blank cases, written at once. An existing file at
   // path is replaced as a whole when the new one is in place; a file open elsewhere is not.
@@ -57,6 +63,8 @@ class DataFile {
 
   DataFile(std::string path, const Format& format, UniqueFd fd, std::optional<mode_t> mode,
            bool readOnly, Table table, DiskState disk, Origin origin);
+  static Outcome<DataFile> Load(const std::string& path);
+  static Outcome<DataFile> Make(const std::string& path, std::int32_t vars, std::int32_t cases);
   void Note(Pending change);
   bool Unstored(std::int32_t caseNo) const { return caseNo > disk_.stored; }
   MaybeFailure Replace(bool closing);

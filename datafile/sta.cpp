@@ -24,8 +24,10 @@ namespace {
 using datafile::BadArgument;
 using datafile::DataFile;
 using datafile::Failure;
+using datafile::Fits;
 using datafile::MaybeFailure;
 using datafile::Outcome;
+using datafile::TooLarge;
 
 constexpr StaStatus kSuccess = 0;
 constexpr std::int32_t kSlots = 256;
@@ -80,17 +82,7 @@ Failure NoPath() { return BadArgument("Hiányzik a fájl neve."); }
 
 Failure NoPointer() { return BadArgument("Hiányzik a név vagy az érték helye (üres mutató)."); }
 
-Failure TooLarge() {
-  return BadArgument("Túl nagy lenne a fájl: legfeljebb 32767 változó és 268435456 cella lehet.");
-}
-
 Failure OutOfMemory() { return {StaFailure::Io, "Nincs elég memória az adatfájlhoz."}; }
-
-// Whether a file of this shape fits the interface's integer widths and our memory limit.
-bool Fits(std::int64_t vars, std::int64_t cases) {
-  return vars <= datafile::kMaxVars && cases <= datafile::kMaxCases &&
-         static_cast<std::uint64_t>(vars * cases) <= datafile::kMaxCells;
-}
 
 // Runs an operation on the open file that the handle names; a lack of memory is a failure.
 template <typename Operation>

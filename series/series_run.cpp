@@ -1,6 +1,7 @@
 #include "series/series_run.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "model/number_text.h"
@@ -9,6 +10,10 @@
 namespace meresszim {
 namespace {
 
+using datafile::DataFile;
+using datafile::Failure;
+using datafile::MaybeFailure;
+
 SeriesFailure NoResult(std::int32_t caseNo, const std::string& reason) {
   return {SeriesFailure::Kind::NoResult,
           WithArticle(caseNo, true) +
@@ -16,10 +21,10 @@ SeriesFailure NoResult(std::int32_t caseNo, const std::string& reason) {
           reason};
 }
 
-SeriesFailure NotSaved() {
+SeriesFailure NotSaved(const Failure& why) {
   return {SeriesFailure::Kind::NotSaved,
           "Az eredmények mentése NEM sikerült; a fájl a futtatás előtti állapotában maradt.",
-          StaLastError()};
+          why.message, why.kind};
 }
 
 SeriesFailure ResultsPresent(std::int16_t var) {
@@ -29,69 +34,70 @@ SeriesFailure ResultsPresent(std::int16_t var) {
           "Új futtatáshoz törölje ezt a változót, vagy ürítse ki az értékeit."};
 }
 
-// Whether any case of the variable holds a value or a text (or cannot be read).
-bool HoldsValues(StaHandle file, std::int16_t var) {
-  for (std::int32_t k = 1; k <= StaGetNCases(file); ++k) {
-    double x = 0.0;
-    if (StaGetData(file, var, k, &x) != 0 || !StaIsMissing(x) || StaGetText(file, var, k)) {
-      return true;
-    }
+// Whether any case of the variable holds a value or a text.
+bool HoldsValues(const DataFile& file, std::int16_t var) {
+  for (std::int32_t k = 1; k <= file.table().cases(); ++k) {
+    if (!datafile::IsBlankCell(file.table().Get(var, k)) || file.Text(var, k)) return true;
   }
   return false;
 }
 
-// results[k - 1] into case k of resultVar, or of a new last variable "EREDMENY" when it is 0.
-bool WriteResults(StaHandle file, const std::vector<double>& results, std::int16_t resultVar) {
+// results[k - 1] into case k of resultVar, or of a new last variable "EREDMENY" when it is 0;
+// then every change is committed.
+MaybeFailure WriteResults(DataFile& file, const std::vector<double>& results,
+                          std::int32_t resultVar) {
   if (resultVar == 0) {
-    const std::int16_t vars = StaGetNVars(file);
-    resultVar = static_cast<std::int16_t>(vars + 1);
-    if (StaAddVars(file, vars, 1) != 0 || StaSetVarName(file, resultVar, kResultVariable) != 0) {
-      return false;
-    }
+    const std::int32_t vars = file.table().vars();
+    if (!datafile::Fits(vars + 1, file.table().cases())) return datafile::TooLarge();
+    resultVar = vars + 1;
+    file.AddVars(vars, 1);
+    file.SetName(resultVar, kResultVariable);
   }
   for (std::size_t k = 0; k < results.size(); ++k) {
-    if (StaSetData(file, resultVar, static_cast<std::int32_t>(k + 1), results[k]) != 0) {
-      return false;
+    const auto caseNo = static_cast<std::int32_t>(k + 1);
+    if (!file.table().Holds(resultVar, caseNo)) {
+      return datafile::BadArgument("Nincs " + std::to_string(caseNo) + ". eset a fájlban.");
     }
+    file.SetCell(resultVar, caseNo, results[k]);
   }
-  return true;
+  return file.Commit(true);
 }
 
 }  // namespace
 
-std::optional<SeriesFailure> SaveResults(StaHandle file, const std::vector<double>& results,
+std::optional<SeriesFailure> SaveResults(DataFile& file, const std::vector<double>& results,
                                          std::int16_t resultVar) {
-  if (!WriteResults(file, results, resultVar)) {
-    const SeriesFailure failure = NotSaved();
-    StaCloseWithoutSaving(file);
-    return failure;
+  try {
+    if (MaybeFailure failed = WriteResults(file, results, resultVar)) return NotSaved(*failed);
+  } catch (const std::bad_alloc&) {
+    return NotSaved(datafile::NoRoomInMemory());
   }
-  if (StaCloseFile(file) != 0) return NotSaved();
   return std::nullopt;
 }
 
-std::int16_t LastResultVariable(StaHandle file) {
-  for (std::int16_t var = StaGetNVars(file); var >= 1; --var) {
-    if (StaGetFullVarName(file, var) == kResultVariable) return var;
+std::int16_t LastResultVariable(const DataFile& file) {
+  for (std::int32_t var = file.table().vars(); var >= 1; --var) {
+    if (file.table().Name(var) == kResultVariable) return static_cast<std::int16_t>(var);
   }
   return 0;
 }
 
-bool ReadFactorValues(StaHandle file, std::int32_t caseNo, std::int16_t firstFactorColumn,
+bool ReadFactorValues(const DataFile& file, std::int32_t caseNo, std::int16_t firstFactorColumn,
                       ModelState& model) {
   for (std::int16_t j = 1; j <= model.FactorCount; ++j) {
-    const auto var = static_cast<std::int16_t>(firstFactorColumn + j);
-    if (StaGetData(file, var, caseNo, &model.FactorValue[j - 1]) != 0) return false;
+    const std::int32_t var = firstFactorColumn + j;
+    if (!file.table().Holds(var, caseNo)) return false;
+    model.FactorValue[j - 1] = file.table().Get(var, caseNo);
   }
   return true;
 }
 
-SeriesMeasuring::SeriesMeasuring(StaHandle file, const ModelState& model,
+SeriesMeasuring::SeriesMeasuring(DataFile& file, const ModelState& model,
                                  std::int16_t firstFactorColumn)
     : file_(file),
       model_(model),
       firstFactorColumn_(firstFactorColumn),
-      cases_(StaGetNCases(file)),
+      cases_(file.table().cases()),
       resultVar_(LastResultVariable(file)) {
   if (resultVar_ != 0 && HoldsValues(file, resultVar_)) {
     failure_ = ResultsPresent(resultVar_);
@@ -104,7 +110,7 @@ bool SeriesMeasuring::MeasureNextCase(RandomSource& random) {
   if (failure_ || CasesMeasured() >= cases_) return false;
   const std::int32_t k = CasesMeasured() + 1;
   if (!ReadFactorValues(file_, k, firstFactorColumn_, model_)) {
-    failure_ = NoResult(k, StaLastError());
+    failure_ = NoResult(k, kNoFactorVariable);
     return false;
   }
   Result<double> result = SimulateMeasurement(model_, random);
@@ -119,7 +125,6 @@ bool SeriesMeasuring::MeasureNextCase(RandomSource& random) {
 SeriesOutcome SeriesMeasuring::Finish() {
   SeriesOutcome outcome;
   if (failure_) {
-    StaCloseFile(file_);
     outcome.failure = std::move(failure_);
     return outcome;
   }
@@ -130,7 +135,7 @@ SeriesOutcome SeriesMeasuring::Finish() {
   return outcome;
 }
 
-SeriesOutcome RunSeries(StaHandle file, const ModelState& model, RandomSource& random,
+SeriesOutcome RunSeries(DataFile& file, const ModelState& model, RandomSource& random,
                         std::int16_t firstFactorColumn, const ProgressReport& progress) {
   SeriesMeasuring run(file, model, firstFactorColumn);
   while (run.MeasureNextCase(random)) {

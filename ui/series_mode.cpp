@@ -84,9 +84,10 @@ void SeriesMode::Start() {
   SeriesOutcome outcome;
   {
     LongWork work(*form_.Shape1, *form_.Shape2);
-    outcome = RunSeries(checkedFile_, state.model, *form_.services().random,
-                        state.FirstFactorColumn, work.Reporter());
+    outcome = RunSeries(*datafile::FileOfHandle(checkedFile_), state.model,
+                        *form_.services().random, state.FirstFactorColumn, work.Reporter());
   }
+  StaCloseWithoutSaving(checkedFile_);
   state.ForgetOpenFile();
   checkedFile_ = 0;
   if (outcome.lastResult) state.LastResult = *outcome.lastResult;

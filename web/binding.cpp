@@ -218,7 +218,9 @@ class WebSession {
     return Answer(true);
   }
 
+  // A series under way is dropped with it, for it works on the file.
   void CloseDesignFile() {
+    series_.reset();
     if (designFile_ != 0) StaCloseFile(designFile_);
     designFile_ = 0;
   }
@@ -226,8 +228,7 @@ class WebSession {
   // "Start": the series on the checked design file, measured a number of cases at a time so
   // that the page can show its progress between steps; answers the number of cases.
   int StartSeries() {
-    series_.emplace(designFile_, *model_, firstColumn_);
-    designFile_ = 0;
+    series_.emplace(*datafile::FileOfHandle(designFile_), *model_, firstColumn_);
     return series_->CaseCount();
   }
 
@@ -240,10 +241,12 @@ class WebSession {
     return series_->CasesMeasured();
   }
 
-  // The results written into the design file, which is closed.
+  // The results written into the design file, which is let go.
   val FinishSeries() {
     const SeriesOutcome outcome = series_->Finish();
     series_.reset();
+    StaCloseWithoutSaving(designFile_);
+    designFile_ = 0;
     if (outcome.failure) {
       return Refusal(SeriesFailureTitle(*outcome.failure), SeriesFailureText(*outcome.failure));
     }

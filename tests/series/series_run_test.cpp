@@ -34,10 +34,13 @@ class SeriesRun : public ::testing::Test {
                     const ProgressReport& progress = {}) {
     const ModelState model = testing::TestExperiment(definition);
     modelBefore_ = model.FactorValue;
-    const StaHandle file = StaOpenFile(path_.c_str());
-    EXPECT_NE(file, 0) << StaLastError();
+    auto file = datafile::DataFile::Open(path_.string());
+    if (!file.ok()) {
+      ADD_FAILURE() << file.failure().message;
+      return {};
+    }
     ClockSeededRandom random = StillRandom();
-    SeriesOutcome outcome = RunSeries(file, model, random, firstColumn, progress);
+    SeriesOutcome outcome = RunSeries(file.value(), model, random, firstColumn, progress);
     EXPECT_EQ(model.FactorValue, modelBefore_);
     return outcome;
   }
@@ -122,10 +125,14 @@ class ResultVariableTest : public ::testing::TestWithParam<std::string> {
  protected:
   SeriesOutcome Run(const DataTable& design, std::int16_t firstColumn) {
     WriteDataFile(path_, design);
-    const StaHandle file = StaOpenFile(path_.c_str());
-    EXPECT_NE(file, 0) << StaLastError();
+    auto file = datafile::DataFile::Open(path_.string());
+    if (!file.ok()) {
+      ADD_FAILURE() << file.failure().message;
+      return {};
+    }
     ClockSeededRandom random = StillRandom();
-    return RunSeries(file, testing::TestExperiment("definition_plain.txt"), random, firstColumn);
+    return RunSeries(file.value(), testing::TestExperiment("definition_plain.txt"), random,
+                     firstColumn);
   }
 
   TempFolder folder_;
@@ -166,11 +173,11 @@ TEST(ResultVariable, OneThatHoldsOnlyATextIsRefused) {
   const std::string path = folder.File("design.csv");
   const std::string design = "A,B,C,EREDMENY\n13,250,42,\n240,210,5,kész\n";
   testing::WriteBytes(path, design);
-  const StaHandle file = StaOpenFile(path.c_str());
-  ASSERT_NE(file, 0) << StaLastError();
+  auto file = datafile::DataFile::Open(path);
+  ASSERT_TRUE(file.ok()) << file.failure().message;
   ClockSeededRandom random = StillRandom();
   const SeriesOutcome outcome =
-      RunSeries(file, testing::TestExperiment("definition_plain.txt"), random, 0);
+      RunSeries(file.value(), testing::TestExperiment("definition_plain.txt"), random, 0);
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(outcome.failure->kind, SeriesFailure::Kind::ResultsPresent);
   EXPECT_EQ(testing::ReadBytes(path), design);
@@ -226,16 +233,14 @@ TEST_F(SeriesRun, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
 TEST_F(SeriesRun, AWriteThatFailsAfterTheVariableIsAddedLeavesTheFileAsItWas) {
   WriteDataFile(path_, {{"A", "B", "C"}, {{13, 250, 42}, {240, 210, 0}}});
   const std::string before = testing::ReadBytes(path_.string());
-  const StaHandle file = StaOpenFile(path_.c_str());
-  ASSERT_NE(file, 0) << StaLastError();
-  const std::optional<SeriesFailure> failure = SaveResults(file, {1.5, 2.5, 3.5}, 0);
+  auto file = datafile::DataFile::Open(path_.string());
+  ASSERT_TRUE(file.ok()) << file.failure().message;
+  const std::optional<SeriesFailure> failure = SaveResults(file.value(), {1.5, 2.5, 3.5}, 0);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->kind, SeriesFailure::Kind::NotSaved);
+  EXPECT_EQ(failure->cause, StaFailure::BadArgument);
   EXPECT_NE(failure->reason.find("3. eset"), std::string::npos) << failure->reason;
   EXPECT_EQ(testing::ReadBytes(path_.string()), before);
-  const StaHandle again = StaOpenFile(path_.c_str());  // the file was let go
-  EXPECT_NE(again, 0) << StaLastError();
-  StaCloseFile(again);
 }
 
 // A run killed at any step of its writing leaves the design file whole: as it was, or with
