@@ -125,7 +125,16 @@ bool FailedCodeGuard::Refused(const std::string& address) {
 
 void FailedCodeGuard::Failed(const std::string& address) {
   std::lock_guard lock(mutex_);
-  auto [count, added] = counts_.try_emplace(address, Count{clock_(), 0});
+  const auto now = clock_();
+  // The addresses whose minute is over are forgotten, at most once a second, so that many
+  // addresses (an IPv6 network has plenty) cannot grow the table beyond a minute's failures.
+  if (counts_.size() >= kMaxAddresses && now - lastPruned_ >= std::chrono::seconds(1)) {
+    std::erase_if(counts_, [&](const auto& entry) {
+      return now - entry.second.since >= std::chrono::minutes(1);
+    });
+    lastPruned_ = now;
+  }
+  auto [count, added] = counts_.try_emplace(address, Count{now, 0});
   ++count->second.failures;
 }
 

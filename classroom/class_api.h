@@ -63,6 +63,7 @@ class FailedCodeGuard {
   bool Refused(const std::string& address);
   void Failed(const std::string& address);
   static constexpr int kMaxFailures = 20;
+  static constexpr std::size_t kMaxAddresses = 4096;
 
  private:
   struct Count {
@@ -72,6 +73,7 @@ class FailedCodeGuard {
   Clock clock_;
   std::mutex mutex_;
   std::map<std::string, Count> counts_;
+  std::chrono::steady_clock::time_point lastPruned_{};
 };
 
 class ClassApi {

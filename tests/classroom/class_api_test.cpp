@@ -38,6 +38,8 @@ class ClassApiTest : public ::testing::Test {
     ASSERT_TRUE(server_) << failure->message;
     thread_ = std::thread([this] { server_->Run(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
+    // Generous: under the sanitizers, beside the other tests, a large series takes seconds.
+    client_->set_read_timeout(60);
   }
   void TearDown() override {
     if (!server_) return;
@@ -261,6 +263,17 @@ TEST(FailedCodeGuard, ForgivesAnAddressAfterAMinute) {
   EXPECT_FALSE(guard.Refused("10.0.0.2"));
   now += std::chrono::seconds(61);
   EXPECT_FALSE(guard.Refused("10.0.0.1"));
+}
+
+TEST(FailedCodeGuard, StillRefusesAnAddressWhenManyOthersFailAfterIt) {
+  auto now = std::chrono::steady_clock::time_point{};
+  FailedCodeGuard guard([&now] { return now; });
+  for (int i = 0; i < FailedCodeGuard::kMaxFailures; ++i) guard.Failed("10.0.0.1");
+  now += std::chrono::seconds(30);
+  for (std::size_t i = 0; i < 2 * FailedCodeGuard::kMaxAddresses; ++i) {
+    guard.Failed("2001:db8::" + std::to_string(i));
+  }
+  EXPECT_TRUE(guard.Refused("10.0.0.1"));
 }
 
 // A store whose commits fail, as a full or vanished disk makes them fail.
