@@ -1,5 +1,6 @@
 // The .sav and .dta formats where ReadStat is not at hand (the browser): such a file is refused
-// with a word on where it opens, and the rest of the library works as everywhere.
+// with a word on where it opens and why, not as a damaged file, and the rest of the library works
+// as everywhere.
 
 #include "datafile/stats_file.h"
 
@@ -7,7 +8,9 @@ namespace meresszim::datafile {
 namespace {
 
 Failure OpensElsewhere() {
-  return NotDataFile("A .sav és .dta fájlokat az asztali program nyitja meg.");
+  return BadArgument(
+      "Az SPSS (.sav) és Stata (.dta) fájlokat csak az asztali program nyitja meg: a böngészőben "
+      "futó változatból hiányzik a beolvasásukhoz szükséges ReadStat könyvtár.");
 }
 
 }  // namespace

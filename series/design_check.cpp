@@ -40,6 +40,14 @@ BadDesignValue Judged(const DataFile& file, BadDesignValue bad, std::int32_t var
   return bad;
 }
 
+// What follows the kind: the text of a text cell, the value and the range of one out of range.
+std::string Shown(const BadDesignValue& bad, char separator) {
+  if (bad.kind == BadValueKind::Text) return ": „" + bad.text + "”";
+  if (bad.kind != BadValueKind::OutOfRange) return {};
+  return ": " + NumberText(bad.value, separator) + " (" + NumberText(bad.min, separator) + " és " +
+         NumberText(bad.max, separator) + " között lehet)";
+}
+
 }  // namespace
 
 std::optional<BadDesignValue> CheckDesignValues(const DataFile& file, const ModelState& model,
@@ -53,8 +61,11 @@ std::optional<BadDesignValue> CheckDesignValues(const DataFile& file, const Mode
   for (std::int32_t k = 1; k <= cases; ++k) {
     for (std::int16_t j = 1; j <= n; ++j) {
       const std::int32_t var = firstFactorColumn + j;
-      if (auto kind = JudgeValue(table, var, k, model.FactorMin[j - 1], model.FactorMax[j - 1])) {
-        return Judged(file, {k, j, *kind}, var);
+      const double min = model.FactorMin[j - 1];
+      const double max = model.FactorMax[j - 1];
+      if (auto kind = JudgeValue(table, var, k, min, max)) {
+        const double x = *kind == BadValueKind::OutOfRange ? table.Get(var, k) : 0.0;
+        return Judged(file, {k, j, *kind, {}, x, min, max}, var);
       }
       ++done;
       if (progress) progress(done, total);
@@ -63,10 +74,9 @@ std::optional<BadDesignValue> CheckDesignValues(const DataFile& file, const Mode
   return std::nullopt;
 }
 
-std::string DescribeBadValue(const BadDesignValue& bad) {
-  const std::string shown = bad.kind == BadValueKind::Text ? ": „" + bad.text + "”" : "";
+std::string DescribeBadValue(const BadDesignValue& bad, char decimalSeparator) {
   return WithArticle(bad.caseNo, true) + ". eset x" + std::to_string(bad.factor) +
-         " faktorának értéke " + KindText(bad.kind) + shown + ".";
+         " faktorának értéke " + KindText(bad.kind) + Shown(bad, decimalSeparator) + ".";
 }
 
 }  // namespace meresszim

@@ -21,6 +21,9 @@ struct BadDesignValue {
   std::int16_t factor = 0;  // 1..n
   BadValueKind kind = BadValueKind::OutOfRange;
   std::string text = {};  // of a cell that holds text
+  double value = 0.0;     // of a value out of range, with the factor's range
+  double min = 0.0;
+  double max = 0.0;
 };
 
 // Checks the open design file whose factor j (1..n) is variable firstFactorColumn + j. A value
@@ -34,7 +37,8 @@ std::optional<BadDesignValue> CheckDesignValues(const datafile::DataFile& file,
                                                 std::int16_t firstFactorColumn,
                                                 const ProgressReport& progress = {});
 
-// One Hungarian line that names the case and the factor, for the command line.
-std::string DescribeBadValue(const BadDesignValue& bad);
+// One Hungarian line that names the case and the factor, and for a value out of range the value
+// and the range, written with the decimal separator; every face shows it.
+std::string DescribeBadValue(const BadDesignValue& bad, char decimalSeparator = '.');
 
 }  // namespace meresszim

@@ -12,23 +12,40 @@ std::string ReasonBelow(std::string_view fixed, std::string_view reason) {
   return std::string(fixed) + std::string(kLineBreak) + std::string(reason);
 }
 
-}  // namespace
-
-std::string SeriesHelpText() {
-  constexpr std::array<std::string_view, 4> paragraphs = {
+// The series frame's help: three paragraphs every face shows, then the face's own last one.
+std::string SeriesHelpWith(std::string_view last) {
+  constexpr std::array<std::string_view, 3> paragraphs = {
       " A Statistica  Experimental Design programmal előre elkészített kísérleti terv "
       "paraméterei alapján a program automatikusan elvégzi a kívánt kísérletek szimulációját, "
       "és azok eredményét a fájlba írja vissza.",
       "A faktorok értékeinek az értelmezési tartományon belül kell esniük. Ezt a program "
       "ellenőrzi, és probléma esetén hibaüzenetben figyelmeztet.",
       "Az eredmények egy új, EREDMENY nevű oszlopba kerülnek. ",
-      "FONTOS: A szimuláció idejére a Statistica programban be kell zárni az adatfájlt, "
-      "ellenkező esetben fájlkezelési hiba lép fel !",
   };
   std::string text(paragraphs.front());
   for (std::size_t k = 1; k < paragraphs.size(); ++k)
     text += kParagraph + std::string(paragraphs[k]);
-  return text;
+  return text + kParagraph + std::string(last);
+}
+
+constexpr std::string_view kCloseInStatistica =
+    "FONTOS: A szimuláció idejére a Statistica programban be kell zárni az adatfájlt, "
+    "ellenkező esetben fájlkezelési hiba lép fel !";
+
+}  // namespace
+
+std::string SeriesHelpText() { return SeriesHelpWith(kCloseInStatistica); }
+
+std::string WebSeriesHelpText() {
+  return SeriesHelpWith(
+      "A kiegészített fájlt a program a kiválasztott fájl helyére írja vissza, ahol a böngésző "
+      "ezt megengedi; máshol letöltésként kapja meg.");
+}
+
+std::string ColumnCountMismatchText(int factorCount) {
+  const std::string count = std::to_string(factorCount);
+  return std::string(kColumnCountMismatch) + " A kísérletnek " + count +
+         " faktora van: jelöljön ki " + count + " egymás utáni oszlopot.";
 }
 
 std::string WithReason(std::string_view headline, std::string_view reason) {

@@ -44,8 +44,15 @@ inline constexpr std::string_view kColumnCountMismatch =
 inline constexpr std::string_view kColumnsNotConsecutive =
     "A kijelölt oszlopoknak egymás után kell következniük.";
 
+// The column choice's refusal when too few or too many columns were chosen, with how many the
+// experiment's factors need.
+std::string ColumnCountMismatchText(int factorCount);
+
 // The text of the series frame's help label: four paragraphs, one empty line between them.
 std::string SeriesHelpText();
+// The same for the page, whose last paragraph says where the result goes instead of which program
+// must let go of the file.
+std::string WebSeriesHelpText();
 
 // A headline, an empty line and the reason below it: how a failure's message reads.
 std::string WithReason(std::string_view headline, std::string_view reason);

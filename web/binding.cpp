@@ -6,7 +6,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <array>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +46,18 @@ val Refusal(std::string_view title, std::string_view text) {
   return answer;
 }
 
+// The engine words a refused definition as "Hibás kísérletleírás: …" for the command line; under
+// a box of that title the reason stands alone, as a sentence of its own.
+val DefinitionRefusal(const std::string& reason) {
+  const std::string prefix = std::string(text::kBadDefinitionTitle) + ": ";
+  if (!reason.starts_with(prefix) || reason.size() == prefix.size()) {
+    return Refusal(text::kBadDefinitionTitle, reason);
+  }
+  std::string alone = reason.substr(prefix.size());
+  alone[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(alone[0])));
+  return Refusal(text::kBadDefinitionTitle, alone);
+}
+
 // The random source re-seeds from the clock before every draw, and in the browser each clock
 // read is a call out of WebAssembly into JavaScript, dearer than the measurement itself. The
 // clock is therefore read once, and each re-seed gets that reading moved on by one: the readings
@@ -70,12 +82,11 @@ val Texts() {
       {"closeFirst", text::kCloseFirst},
       {"designFileRead", text::kDesignFileRead},
       {"seriesFinished", text::kSeriesFinished},
-      {"columnCountMismatch", text::kColumnCountMismatch},
       {"columnsNotConsecutive", text::kColumnsNotConsecutive},
   };
   val texts = val::object();
   for (const auto& [name, value] : kTexts) texts.set(name, std::string(value));
-  texts.set("seriesHelp", text::SeriesHelpText());
+  texts.set("seriesHelp", text::WebSeriesHelpText());
   return texts;
 }
 
@@ -85,9 +96,9 @@ class WebSession {
   val Load(const std::string& definitionText, const std::string& separator) {
     separator_ = separator == "," ? ',' : '.';
     const Result<Definition> definition = ParseDefinition(definitionText);
-    if (!definition) return Refusal(text::kBadDefinitionTitle, definition.error());
+    if (!definition) return DefinitionRefusal(definition.error());
     Result<ModelState> state = LoadModelState(definition.value(), separator_);
-    if (!state) return Refusal(text::kBadDefinitionTitle, state.error());
+    if (!state) return DefinitionRefusal(state.error());
     CloseOpenFiles();
     model_ = std::move(state.value());
     return Answer(true);
@@ -194,16 +205,14 @@ class WebSession {
     designFile_ = file;
     val answer = Answer(true);
     val names = val::array();
-    std::array<char, 10> name{};
     const std::int16_t vars = StaGetNVars(file);
     for (std::int16_t k = 1; k <= vars; ++k) {
-      name.fill('\0');
-      StaGetVarName(file, k, name.data());
-      names.call<void>("push", std::string(name.data()));
+      names.call<void>("push", StaGetFullVarName(file, k).value_or(""));
     }
     answer.set("names", names);
     answer.set("needsColumns", vars != model_->FactorCount);
     answer.set("factorCount", model_->FactorCount);
+    answer.set("columnCountMismatch", text::ColumnCountMismatchText(model_->FactorCount));
     return answer;
   }
 
@@ -211,9 +220,11 @@ class WebSession {
   // that fails is closed.
   val CheckDesignFile(int firstColumn) {
     firstColumn_ = static_cast<std::int16_t>(firstColumn);
-    if (CheckDesignValues(*datafile::FileOfHandle(designFile_), *model_, firstColumn_)) {
+    if (const auto bad =
+            CheckDesignValues(*datafile::FileOfHandle(designFile_), *model_, firstColumn_)) {
       CloseDesignFile();
-      return Refusal(kBadDataTitle, text::kDesignValuesOutOfRange);
+      return Refusal(kBadDataTitle, text::WithReason(text::kDesignValuesOutOfRange,
+                                                     DescribeBadValue(*bad, separator_)));
     }
     return Answer(true);
   }

@@ -104,6 +104,9 @@ TEST_F(DesignCheck, ReadsTheFactorsFromTheChosenColumns) {
   const auto bad = Check(table, 0);
   ASSERT_TRUE(bad);
   EXPECT_TRUE(*bad == (BadDesignValue{1, 1, BadValueKind::OutOfRange}));
+  EXPECT_EQ(DescribeBadValue(*bad),
+            "Az 1. eset x1 faktorának értéke az értelmezési tartományon kívül esik: 1000 (0 és "
+            "240 között lehet).");
 }
 
 TEST_F(DesignCheck, TextInAFactorColumnFailsNamingTheCaseWhileOtherColumnsMayHoldAnything) {
@@ -120,6 +123,12 @@ TEST_F(DesignCheck, TextInAFactorColumnFailsNamingTheCaseWhileOtherColumnsMayHol
 TEST(DescribeBadValue, NamesTheCaseAndTheFactor) {
   EXPECT_EQ(DescribeBadValue({12, 3, BadValueKind::Blank}),
             "A 12. eset x3 faktorának értéke hiányzik.");
+}
+
+TEST(DescribeBadValue, WritesTheValueAndTheRangeWithTheSeparatorGiven) {
+  EXPECT_EQ(DescribeBadValue({5, 2, BadValueKind::OutOfRange, {}, 500.5, 210, 490.25}, ','),
+            "Az 5. eset x2 faktorának értéke az értelmezési tartományon kívül esik: 500,5 (210 és "
+            "490,25 között lehet).");
 }
 
 }  // namespace

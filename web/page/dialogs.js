@@ -24,7 +24,9 @@ meresszim.dialogs = (() => {
 
   // The name and extension of a new result file, or null when cancelled.
   async function resultFileName() {
-    const answer = await answerOf(byId("file-dialog"));
+    const answered = answerOf(byId("file-dialog"));
+    byId("file-name").select();  // a typed name replaces the suggested one
+    const answer = await answered;
     const name = byId("file-name").value.trim().replace(/[\\/:*?"<>|]/g, "_");
     if (answer !== "ok" || name === "") return null;
     const extension = byId("file-format").value;
@@ -41,15 +43,16 @@ meresszim.dialogs = (() => {
     return null;
   }
 
-  // The 0-based first factor column chosen among the names, or null when cancelled.
-  async function factorColumns(names, factorCount) {
+  // The 0-based first factor column chosen among the names, or null when cancelled; `mismatch`
+  // is the refusal of a choice of too few or too many columns.
+  async function factorColumns(names, factorCount, mismatch) {
     const list = byId("List1");
     list.replaceChildren(...names.map((name, k) => new Option(`${k + 1} - ${name.trim()}`)));
     for (;;) {
       if ((await answerOf(byId("Form2"))) !== "ok") return null;
       const chosen = [...list.options].filter((o) => o.selected).length;
       if (chosen !== factorCount) {
-        await message(meresszim.texts.selectionErrorTitle, meresszim.texts.columnCountMismatch);
+        await message(meresszim.texts.selectionErrorTitle, mismatch);
         continue;
       }
       const first = firstFullRun(list.options, factorCount);

@@ -42,12 +42,16 @@ window.meresszim = window.meresszim || {};
     return true;
   }
 
-  // ?kiserlet=NAME.def: a definition beside the page, never from elsewhere.
+  // ?kiserlet=NAME.def: a definition beside the page, never from elsewhere. A page opened from
+  // the disk may read no file beside it, so there the button is the way.
   async function addressedDefinition() {
     const name = new URLSearchParams(location.search).get("kiserlet");
     if (name === null) return null;
     if (!/^[\w.-]+\.def$/.test(name) || name.startsWith(".")) {
       return { error: `A kísérletleírás neve nem megfelelő: ${name}` };
+    }
+    if (location.protocol === "file:") {
+      return { error: `A lemezről megnyitott lap nem olvashatja be a címben megadott kísérletleírást (${name}): a böngésző ezt nem engedi. A kísérletleírást a Kísérlet betöltése... gombbal nyithatja meg.` };
     }
     try {
       const response = await fetch(name, { cache: "no-store" });

@@ -63,7 +63,7 @@ meresszim.series = (() => {
     }
     let first = 0;
     if (opened.needsColumns) {
-      first = await meresszim.dialogs.factorColumns(opened.names, opened.factorCount);
+      first = await meresszim.dialogs.factorColumns(opened.names, opened.factorCount, opened.columnCountMismatch);
       if (first === null) {
         session.closeDesignFile();
         forget();
