@@ -25,9 +25,10 @@ std::size_t LineEndLength(std::string_view text) {
 }
 
 std::size_t LineCount(std::string_view text) {
-  std::size_t lines = 1;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    lines += text[at] == '\n' || (text[at] == '\r' && text.substr(at + 1, 1) != "\n");
+  std::size_t lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+       at = text.find('\r', at + 1)) {
+    lines += text.substr(at + 1, 1) != "\n";
   }
   return lines;
 }
