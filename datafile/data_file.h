@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,17 @@ namespace meresszim::datafile {
 bool Fits(std::int64_t vars, std::int64_t cases);
 // The refusal of a change that would make a file too large to fit.
 Failure TooLarge();
+
+// The failure of `step`, a lack of memory on the way among them, for the engine's callers that
+// change a DataFile, so that no exception leaves the library.
+template <typename Step>
+MaybeFailure GuardedAgainstMemory(Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return NoRoomInMemory();
+  }
+}
 
 class DataFile {
  public:

@@ -24,10 +24,6 @@ std::string OpenFailureText(StaFailure kind, std::string_view reason) {
 
 std::string LastOpenFailureText() { return OpenFailureText(StaLastFailure(), StaLastError()); }
 
-std::string LastSaveFailureText() { return text::SaveFailureText(StaLastError()); }
-
-std::string LastCloseFailureText() { return text::CloseFailureText(StaLastError()); }
-
 std::string_view SeriesFailureTitle(const SeriesFailure& failure) {
   return failure.kind == SeriesFailure::Kind::NotSaved ? text::kFileErrorTitle
                                                        : text::kBadDataTitle;

@@ -13,12 +13,8 @@ namespace meresszim {
 // The message for a file that would not open or be created, from the library's kind of failure
 // and its reason.
 std::string OpenFailureText(StaFailure kind, std::string_view reason);
-// The messages for the last failing operation of this thread (StaLastFailure, StaLastError):
-// a file that would not open or be created, a failed write of a logged measurement, and a failed
-// finish of a result file (the blank last case deleted, the file closed).
+// The same for the last failing operation of this thread (StaLastFailure, StaLastError).
 std::string LastOpenFailureText();
-std::string LastSaveFailureText();
-std::string LastCloseFailureText();
 
 // The title of the box that reports a failed series run: a file error when the results were not
 // saved, bad data otherwise (a case gave no measurement, the file holds results already).

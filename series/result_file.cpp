@@ -5,47 +5,63 @@
 #include "series/series_run.h"
 
 namespace meresszim {
+namespace {
 
-bool NameResultVariables(StaHandle file, std::int16_t factorCount) {
-  for (std::int16_t i = 1; i <= factorCount; ++i) {
-    std::string name = "X";
-    name += std::to_string(i);
-    if (StaSetVarName(file, i, name.c_str()) != 0) return false;
-  }
-  return StaSetVarName(file, ResultFileVariables(factorCount), kResultVariable) == 0;
+using datafile::DataFile;
+using datafile::MaybeFailure;
+
+// Adds a blank case behind the last one and puts it on disk.
+MaybeFailure AddBlankCase(DataFile& file) {
+  const std::int32_t cases = file.table().cases();
+  if (!datafile::Fits(file.table().vars(), std::int64_t{cases} + 1)) return datafile::TooLarge();
+  file.AddCases(cases, 1);
+  return file.Commit(false);
 }
 
-bool LogToResultFile(StaHandle file, const ModelState& model, double result) {
-  const std::int32_t blankCase = StaGetNCases(file);
-  for (std::int16_t i = 1; i <= model.FactorCount; ++i) {
-    if (StaSetData(file, i, blankCase, model.FactorValue[static_cast<std::size_t>(i - 1)]) != 0) {
-      return false;
+bool EndsWithBlankCase(const DataFile& file) {
+  const datafile::Table& table = file.table();
+  if (table.cases() == 0) return false;
+  for (std::int32_t var = 1; var <= table.vars(); ++var) {
+    if (!datafile::IsBlankCell(table.Get(var, table.cases()))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void NameResultVariables(DataFile& file, std::int16_t factorCount) {
+  for (std::int16_t i = 1; i <= factorCount; ++i) file.SetName(i, "X" + std::to_string(i));
+  file.SetName(ResultFileVariables(factorCount), kResultVariable);
+}
+
+MaybeFailure LogToResultFile(DataFile& file, const ModelState& model, double result) {
+  const std::int32_t blankCase = file.table().cases();
+  const std::int16_t resultVar = ResultFileVariables(model.FactorCount);
+  if (!file.table().Holds(resultVar, blankCase)) {
+    return datafile::BadArgument(
+        "A fájlban nincs hely a mérésnek: nem ennek a kísérletnek az "
+        "eredményfájlja.");
+  }
+  return datafile::GuardedAgainstMemory([&] {
+    for (std::int16_t i = 1; i <= model.FactorCount; ++i) {
+      file.SetCell(i, blankCase, model.FactorValue[static_cast<std::size_t>(i - 1)]);
     }
-  }
-  if (StaSetData(file, ResultFileVariables(model.FactorCount), blankCase, result) != 0) {
-    return false;
-  }
-  return StaAddCases(file, blankCase, 1) == 0;
+    file.SetCell(resultVar, blankCase, result);
+    return AddBlankCase(file);
+  });
 }
 
-bool ResumeResultFile(StaHandle file) {
-  const std::int32_t cases = StaGetNCases(file);
-  if (cases > 0) {
-    bool blank = true;
-    for (std::int16_t var = 1; blank && var <= StaGetNVars(file); ++var) {
-      double value = 0;
-      blank = StaGetData(file, var, cases, &value) == 0 && StaIsMissing(value);
-    }
-    if (blank) return true;
-  }
-  return StaAddCases(file, cases, 1) == 0;
+MaybeFailure ResumeResultFile(DataFile& file) {
+  if (EndsWithBlankCase(file)) return std::nullopt;
+  return datafile::GuardedAgainstMemory([&] { return AddBlankCase(file); });
 }
 
-bool FinishResultFile(StaHandle file) {
-  const std::int32_t blankCase = StaGetNCases(file);
-  const bool trimmed = StaDeleteCases(file, blankCase, blankCase) == 0;
-  const bool closed = StaCloseFile(file) == 0;
-  return trimmed && closed;
+MaybeFailure FinishResultFile(DataFile& file) {
+  return datafile::GuardedAgainstMemory([&] {
+    const std::int32_t blankCase = file.table().cases();
+    if (blankCase > 0) file.DeleteCases(blankCase, blankCase);
+    return file.Commit(true);
+  });
 }
 
 }  // namespace meresszim

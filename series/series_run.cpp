@@ -1,7 +1,6 @@
 #include "series/series_run.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "model/number_text.h"
@@ -67,11 +66,9 @@ MaybeFailure WriteResults(DataFile& file, const std::vector<double>& results,
 
 std::optional<SeriesFailure> SaveResults(DataFile& file, const std::vector<double>& results,
                                          std::int16_t resultVar) {
-  try {
-    if (MaybeFailure failed = WriteResults(file, results, resultVar)) return NotSaved(*failed);
-  } catch (const std::bad_alloc&) {
-    return NotSaved(datafile::NoRoomInMemory());
-  }
+  const MaybeFailure failed =
+      datafile::GuardedAgainstMemory([&] { return WriteResults(file, results, resultVar); });
+  if (failed) return NotSaved(*failed);
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "datafile/handle_file.h"
 #include "model/number_text.h"
 #include "model/simulation.h"
 #include "series/failure_texts.h"
@@ -20,6 +21,23 @@ namespace {
 void Warn(Form1& form, std::string_view title, std::string_view text) {
   form.services().prompts->ShowMessage(
       {&form, ToQString(title), ToQString(text), PromptIcon::Warning, PromptButtons::Ok});
+}
+
+// Finishes the open data file and lets its handle go: a result file loses its blank last case, a
+// design file is only closed. The library's reason when that failed.
+std::optional<std::string> FinishFile(Module1& module1) {
+  const StaHandle handle = module1.DataFileHandle;
+  std::optional<std::string> failed;
+  if (module1.OpenFile == OpenDataFile::ResultFile) {
+    if (const datafile::MaybeFailure finished = FinishResultFile(*datafile::FileOfHandle(handle))) {
+      failed = finished->message;
+    }
+    StaCloseWithoutSaving(handle);
+  } else if (StaCloseFile(handle) != 0) {
+    failed = StaLastError();
+  }
+  module1.ForgetOpenFile();
+  return failed;
 }
 
 bool ConfirmOverwrite(Form1& form) {
@@ -48,8 +66,10 @@ void SingleMeasurement::Measure() {
   form_.Text4->setText(
       QString::fromStdString(NumberText(module1.LastResult, module1.DecimalSeparator)));
   if (module1.OpenFile != OpenDataFile::ResultFile) return;
-  if (!LogToResultFile(module1.DataFileHandle, module1.model, module1.LastResult)) {
-    Warn(form_, text::kFileErrorTitle, LastSaveFailureText());
+  datafile::DataFile& file = *datafile::FileOfHandle(module1.DataFileHandle);
+  if (const datafile::MaybeFailure failed =
+          LogToResultFile(file, module1.model, module1.LastResult)) {
+    Warn(form_, text::kFileErrorTitle, text::SaveFailureText(failed->message));
   }
 }
 
@@ -85,12 +105,7 @@ void SingleMeasurement::CreateResultFile() {
     Warn(form_, text::kFileErrorTitle, LastOpenFailureText());
     return;
   }
-  if (!NameResultVariables(file, n)) {
-    const std::string reason = LastOpenFailureText();
-    StaCloseFile(file);
-    Warn(form_, text::kFileErrorTitle, reason);
-    return;
-  }
+  NameResultVariables(*datafile::FileOfHandle(file), n);
   form_.Command3->setText(ToQString(text::kCloseResultFileCaption));
   form_.SetStatusLine(module1.DataFileName);
   form_.Command1->setEnabled(true);
@@ -99,28 +114,18 @@ void SingleMeasurement::CreateResultFile() {
 
 void SingleMeasurement::CloseResultFile() {
   Module1& module1 = form_.module1();
-  const bool finished = FinishResultFile(module1.DataFileHandle);
-  module1.ForgetOpenFile();
+  const std::optional<std::string> failed = FinishFile(module1);
   form_.Command3->setText(ToQString(text::kOpenResultFileCaption));
   form_.SetStatusLine(ToQString(text::kCreateFilePrompt));
-  if (!finished) Warn(form_, text::kFileErrorTitle, LastCloseFailureText());
+  if (failed) Warn(form_, text::kFileErrorTitle, text::CloseFailureText(*failed));
 }
 
 void FinishDataFileAtExit(Form1& form) {
   Module1& module1 = form.module1();
-  bool finished = true;
-  switch (module1.OpenFile) {
-    case OpenDataFile::None:
-      return;
-    case OpenDataFile::ResultFile:
-      finished = FinishResultFile(module1.DataFileHandle);
-      break;
-    case OpenDataFile::DesignFile:
-      finished = StaCloseFile(module1.DataFileHandle) == 0;
-      break;
+  if (!module1.FileIsOpen()) return;
+  if (const std::optional<std::string> failed = FinishFile(module1)) {
+    Warn(form, text::kFileErrorTitle, text::CloseFailureText(*failed));
   }
-  module1.ForgetOpenFile();
-  if (!finished) Warn(form, text::kFileErrorTitle, LastCloseFailureText());
 }
 
 }  // namespace meresszim

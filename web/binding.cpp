@@ -29,6 +29,9 @@
 namespace meresszim {
 namespace {
 
+using datafile::DataFile;
+using datafile::MaybeFailure;
+using datafile::Outcome;
 using emscripten::val;
 using text::kBadDataTitle;
 using text::kFileErrorTitle;
@@ -56,6 +59,10 @@ val DefinitionRefusal(const std::string& reason) {
   std::string alone = reason.substr(prefix.size());
   alone[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(alone[0])));
   return Refusal(text::kBadDefinitionTitle, alone);
+}
+
+val OpenRefusal(const datafile::Failure& failure) {
+  return Refusal(kFileErrorTitle, OpenFailureText(failure.kind, failure.message));
 }
 
 // The random source re-seeds from the clock before every draw, and in the browser each clock
@@ -154,9 +161,10 @@ class WebSession {
     if (!measurement) return Refusal(kBadDataTitle, text::kNotComputable);
     val answer = Answer(true);
     answer.set("text", Text(measurement.value()));
-    if (resultFile_ != 0 && !LogToResultFile(resultFile_, *model_, measurement.value())) {
+    if (!result_) return answer;
+    if (const MaybeFailure failed = LogToResultFile(*result_, *model_, measurement.value())) {
       answer.set("title", std::string(kFileErrorTitle));
-      answer.set("saveFailure", LastSaveFailureText());
+      answer.set("saveFailure", text::SaveFailureText(failed->message));
     }
     return answer;
   }
@@ -164,36 +172,29 @@ class WebSession {
   // A new result file at path; a .csv in the page's dialect (a decimal comma goes with ';').
   val CreateResultFile(const std::string& path) {
     StaSetNewCsvDialect({separator_ == ',' ? ';' : ',', separator_});
-    const StaHandle file =
-        StaCreateFile(ResultFileVariables(model_->FactorCount), kNewResultFileCases, path.c_str());
-    if (file == 0) return Refusal(kFileErrorTitle, LastOpenFailureText());
-    if (!NameResultVariables(file, model_->FactorCount)) {
-      const std::string reason = LastOpenFailureText();
-      StaCloseFile(file);
-      return Refusal(kFileErrorTitle, reason);
-    }
-    resultFile_ = file;
+    Outcome<DataFile> file =
+        DataFile::Create(path, ResultFileVariables(model_->FactorCount), kNewResultFileCases);
+    if (!file.ok()) return OpenRefusal(file.failure());
+    NameResultVariables(file.value(), model_->FactorCount);
+    result_.emplace(std::move(file.value()));
     return Answer(true);
   }
 
   // A result file kept by the browser, opened again to log on after a reload.
   val ReopenResultFile(const std::string& path) {
-    const StaHandle file = StaOpenFile(path.c_str());
-    if (file == 0) return Refusal(kFileErrorTitle, LastOpenFailureText());
-    if (!ResumeResultFile(file)) {
-      const std::string reason = LastOpenFailureText();
-      StaCloseFile(file);
-      return Refusal(kFileErrorTitle, reason);
-    }
-    resultFile_ = file;
+    Outcome<DataFile> file = DataFile::Open(path);
+    if (!file.ok()) return OpenRefusal(file.failure());
+    if (const MaybeFailure failed = ResumeResultFile(file.value())) return OpenRefusal(*failed);
+    result_.emplace(std::move(file.value()));
     return Answer(true);
   }
 
   // "Fájl bezárása": the blank last case deleted and the file closed.
   val CloseResultFile() {
-    const bool finished = FinishResultFile(resultFile_);
-    resultFile_ = 0;
-    if (!finished) return Refusal(kFileErrorTitle, LastCloseFailureText());
+    if (!result_) return Answer(true);
+    const MaybeFailure failed = FinishResultFile(*result_);
+    result_.reset();
+    if (failed) return Refusal(kFileErrorTitle, text::CloseFailureText(failed->message));
     return Answer(true);
   }
 
@@ -271,15 +272,15 @@ class WebSession {
   std::string Text(double value) const { return NumberText(value, separator_); }
 
   void CloseOpenFiles() {
-    if (resultFile_ != 0) FinishResultFile(resultFile_);
-    resultFile_ = 0;
+    if (result_) static_cast<void>(FinishResultFile(*result_));  // a new experiment starts anyway
+    result_.reset();
     CloseDesignFile();
   }
 
   std::optional<ModelState> model_;
   char separator_ = '.';
   ClockSeededRandom random_{CheapClock()};
-  StaHandle resultFile_ = 0;
+  std::optional<DataFile> result_;
   StaHandle designFile_ = 0;
   std::int16_t firstColumn_ = 0;
   std::optional<SeriesMeasuring> series_;

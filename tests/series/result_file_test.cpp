@@ -14,20 +14,28 @@ using testing::Contents;
 using testing::ReadContents;
 using testing::TempFolder;
 
+using datafile::DataFile;
+using datafile::MaybeFailure;
+using datafile::Outcome;
+
 class ResultFileResumed : public ::testing::TestWithParam<std::string> {
  protected:
   // Logs a measurement at x1 = value into the file at path_, then lets it go as the page's
   // keeping does, without finishing it.
-  void LogAndLeave(StaHandle file, double value) {
+  void LogAndLeave(Outcome<DataFile> file, double value) {
+    ASSERT_TRUE(file.ok()) << file.failure().message;
     model_.FactorValue[0] = value;
-    ASSERT_TRUE(LogToResultFile(file, model_, value * 10)) << StaLastError();
-    ASSERT_EQ(StaCloseFile(file), 0) << StaLastError();
+    const MaybeFailure logged = LogToResultFile(file.value(), model_, value * 10);
+    ASSERT_FALSE(logged) << logged->message;
+    const MaybeFailure written = file.value().Commit(true);
+    ASSERT_FALSE(written) << written->message;
   }
 
-  StaHandle Reopen() {
-    const StaHandle file = StaOpenFile(path_.c_str());
-    EXPECT_NE(file, 0) << StaLastError();
-    EXPECT_TRUE(ResumeResultFile(file)) << StaLastError();
+  Outcome<DataFile> Reopen() {
+    Outcome<DataFile> file = DataFile::Open(path_);
+    if (!file.ok()) return file;
+    const MaybeFailure resumed = ResumeResultFile(file.value());
+    EXPECT_FALSE(resumed) << resumed->message;
     return file;
   }
 
@@ -38,16 +46,20 @@ class ResultFileResumed : public ::testing::TestWithParam<std::string> {
 
 TEST_P(ResultFileResumed, KeepsEveryLoggedMeasurement) {
   const std::int16_t n = model_.FactorCount;
-  const StaHandle created =
-      StaCreateFile(ResultFileVariables(n), kNewResultFileCases, path_.c_str());
-  ASSERT_NE(created, 0) << StaLastError();
-  ASSERT_TRUE(NameResultVariables(created, n));
-  LogAndLeave(created, 1);
+  Outcome<DataFile> created = DataFile::Create(path_, ResultFileVariables(n), kNewResultFileCases);
+  ASSERT_TRUE(created.ok()) << created.failure().message;
+  NameResultVariables(created.value(), n);
+  LogAndLeave(std::move(created), 1);
   LogAndLeave(Reopen(), 2);
-  const StaHandle last = Reopen();
-  model_.FactorValue[0] = 3;
-  ASSERT_TRUE(LogToResultFile(last, model_, 30));
-  ASSERT_TRUE(FinishResultFile(last)) << StaLastError();
+  {
+    Outcome<DataFile> last = Reopen();
+    ASSERT_TRUE(last.ok()) << last.failure().message;
+    model_.FactorValue[0] = 3;
+    const MaybeFailure logged = LogToResultFile(last.value(), model_, 30);
+    ASSERT_FALSE(logged) << logged->message;
+    const MaybeFailure finished = FinishResultFile(last.value());
+    ASSERT_FALSE(finished) << finished->message;
+  }
 
   const Contents contents = ReadContents(path_);
   ASSERT_EQ(contents.cases.size(), 3u) << testing::Describe(contents);
