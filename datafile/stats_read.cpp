@@ -342,6 +342,9 @@ Outcome<Loaded> LoadStatsBytes(StatsKind kind, std::string bytes) {
   if (kind == StatsKind::Dta && !DtaLongStringsEndInNul(bytes)) {
     return NotDataFile("a fájl egy hosszú szövege (strL) hibás");
   }
+  if (kind == StatsKind::Sav && !SavDataEndsBetweenCases(bytes)) {
+    return NotDataFile("a fájl adatai egy eset közepén érnek véget");
+  }
   const std::optional<std::int32_t> codePage =
       kind == StatsKind::Sav ? SavCodePage(bytes) : std::nullopt;
   Input input{std::move(bytes)};

@@ -1,7 +1,8 @@
 // The header of a .sav file has a fixed layout. The dictionary of a .sav file is a run of records,
 // each led by its type; the walk steps over each by the sizes it declares until the machine
-// information record (type 7, subtype 3). Integers are in the byte order of the machine that
-// wrote the file, which the header's layout code tells.
+// information record (type 7, subtype 3) and on to its end (type 999), behind which the cases
+// stand. Integers are in the byte order of the machine that wrote the file, which the header's
+// layout code tells.
 
 #include "datafile/stats_sav_marks.h"
 
@@ -15,11 +16,15 @@ constexpr std::size_t kHeaderSize = 176;
 constexpr std::size_t kProductAt = 4;  // behind the "$FL2" magic
 constexpr std::size_t kProductSize = 60;
 constexpr std::size_t kLayoutCodeAt = 64;  // 2 or 3, in the file's byte order
+constexpr std::size_t kCompressionAt = 72;
+constexpr std::size_t kCaseCountAt = 80;
+constexpr std::size_t kSlotSize = 8;  // a case is made of 8-byte pieces, one per variable record
 constexpr std::int32_t kVariable = 2;
 constexpr std::int32_t kValueLabels = 3;
 constexpr std::int32_t kLabelledVariables = 4;
 constexpr std::int32_t kDocument = 6;
 constexpr std::int32_t kExtension = 7;
+constexpr std::int32_t kEndOfDictionary = 999;
 constexpr std::int32_t kMachineIntegerInfo = 3;  // a subtype of the extension record
 constexpr std::size_t kCodePageAt = 28;          // within that record's 8 integers
 
@@ -107,17 +112,25 @@ void SkipValueLabels(Cursor& cursor) {
   }
 }
 
-// Where the code page stands, if the dictionary declares one.
 struct Place {
   std::size_t at;
   bool bigEndian;
 };
 
-std::optional<Place> CodePagePlace(const std::string& bytes) {
+// What the walk learns of the dictionary.
+struct Dictionary {
+  std::optional<Place> codePage;      // where it stands, if the dictionary declares one
+  std::size_t slots = 0;              // the 8-byte pieces of a case
+  std::optional<std::size_t> dataAt;  // where the cases begin; nothing when the walk failed
+};
+
+Dictionary ReadDictionary(const std::string& bytes) {
+  Dictionary dictionary;
   Cursor cursor(bytes);
   while (cursor.ok()) {
     switch (cursor.Int()) {
       case kVariable:
+        ++dictionary.slots;
         SkipVariable(cursor);
         break;
       case kValueLabels:
@@ -136,27 +149,31 @@ std::optional<Place> CodePagePlace(const std::string& bytes) {
         const std::size_t body = cursor.at();
         cursor.SkipItems(std::int64_t{size} * count, 1);
         if (cursor.ok() && subtype == kMachineIntegerInfo && size == 4 && count == 8) {
-          return Place{body + kCodePageAt, cursor.bigEndian()};
+          dictionary.codePage = Place{body + kCodePageAt, cursor.bigEndian()};
         }
         break;
       }
-      default:  // the end of the dictionary, or a record the writer does not make
-        return std::nullopt;
+      case kEndOfDictionary:
+        cursor.Int();  // filler
+        if (cursor.ok()) dictionary.dataAt = cursor.at();
+        return dictionary;
+      default:  // a record the writers do not make
+        return dictionary;
     }
   }
-  return std::nullopt;
+  return dictionary;
 }
 
 }  // namespace
 
 std::optional<std::int32_t> SavCodePage(const std::string& bytes) {
-  const std::optional<Place> place = CodePagePlace(bytes);
+  const std::optional<Place> place = ReadDictionary(bytes).codePage;
   if (!place) return std::nullopt;
   return IntAt(bytes, place->at, place->bigEndian);
 }
 
 bool MarkSavCodePage(std::string& bytes, std::int32_t codePage) {
-  const std::optional<Place> place = CodePagePlace(bytes);
+  const std::optional<Place> place = ReadDictionary(bytes).codePage;
   if (!place) return false;
   for (std::size_t k = 0; k < 4; ++k) {
     const unsigned shift = ByteShift(k, place->bigEndian);
@@ -164,6 +181,17 @@ bool MarkSavCodePage(std::string& bytes, std::int32_t codePage) {
         static_cast<char>((static_cast<std::uint32_t>(codePage) >> shift) & 0xFF);
   }
   return true;
+}
+
+bool SavDataEndsBetweenCases(const std::string& bytes) {
+  if (bytes.size() < kHeaderSize) return true;
+  const bool bigEndian = IsBigEndian(bytes);
+  if (IntAt(bytes, kCompressionAt, bigEndian) != 0 || IntAt(bytes, kCaseCountAt, bigEndian) != -1) {
+    return true;
+  }
+  const Dictionary dictionary = ReadDictionary(bytes);
+  if (!dictionary.dataAt || dictionary.slots == 0) return true;
+  return (bytes.size() - *dictionary.dataAt) % (kSlotSize * dictionary.slots) == 0;
 }
 
 bool MarkSavProduct(std::string& bytes) {

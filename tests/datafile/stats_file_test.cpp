@@ -441,6 +441,24 @@ TEST_P(UnknownCaseCountTest, CasesAreReadToTheEndOfTheData) {
             static_cast<std::int32_t>(expected.cases.size()));
 }
 
+// Its cases are 4 pieces of 8 bytes: with one piece fewer, the last case is cut, and the file is
+// refused rather than read without it; without the whole last case, it is read as one case.
+TEST(StatsUnknownCaseCount, DataThatEndsInsideACaseIsRefused) {
+  TempFolder folder;
+  std::string bytes = testing::ReadBytes(kFixtures + "cp1250.sav");
+  const std::int32_t unknown = -1;
+  std::memcpy(bytes.data() + kSavCaseCountAt, &unknown, sizeof unknown);
+  const std::string cut = folder.File("cut.sav");
+  testing::WriteBytes(cut, bytes.substr(0, bytes.size() - 8));
+  EXPECT_EQ(StaOpenFile(cut.c_str()), 0);
+  EXPECT_EQ(StaLastFailure(), StaFailure::NotDataFile);
+  EXPECT_THAT(StaLastError(), HasSubstr("eset közepén"));
+
+  const std::string shorter = folder.File("shorter.sav");
+  testing::WriteBytes(shorter, bytes.substr(0, bytes.size() - 32));
+  EXPECT_EQ(testing::ReadContents(shorter).cases.size(), 1u);
+}
+
 // A .sav file names the program that wrote it: a rewritten one names this program, not the
 // library that its bytes go through.
 TEST(StatsSavProduct, ARewrittenFileNamesThisProgram) {
