@@ -48,6 +48,7 @@ class DataFile {
   static Outcome<DataFile> Create(const std::string& path, std::int32_t vars, std::int32_t cases);
 
   const Table& table() const { return table_; }
+  const std::string& path() const { return path_; }
   // The text of a cell that holds text rather than a number (it reads as blank), or nothing.
   std::optional<std::string> Text(std::int32_t var, std::int32_t caseNo) const {
     return origin_.Text(var, caseNo);

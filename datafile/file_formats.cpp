@@ -17,17 +17,17 @@ namespace {
 using Unit = StaNameLimit::Unit;
 
 constexpr std::array kFormats = {
-    StaFileFormat{".sta", "STATISTICA adat fájl (*.sta)", false, true, StaLogging::InPlace,
+    StaFileFormat{".sta", "STATISTICA adat fájl (*.sta)", false, true, StaLogging::InPlace, false,
                   StaNameLimit{datafile::kMaxNameLength, Unit::Bytes}, &datafile::StaFormat},
-    StaFileFormat{".csv", "CSV adat fájl (*.csv)", true, true, StaLogging::InPlace, std::nullopt,
-                  &datafile::CsvFormat},
-    StaFileFormat{".txt", "Tagolt szövegfájl (*.txt)", true, false, StaLogging::InPlace,
+    StaFileFormat{".csv", "CSV adat fájl (*.csv)", true, true, StaLogging::InPlace, false,
                   std::nullopt, &datafile::CsvFormat},
-    StaFileFormat{".xlsx", "XLSX munkafüzet (*.xlsx)", true, true, StaLogging::WholeFile,
+    StaFileFormat{".txt", "Tagolt szövegfájl (*.txt)", true, false, StaLogging::InPlace, false,
+                  std::nullopt, &datafile::CsvFormat},
+    StaFileFormat{".xlsx", "XLSX munkafüzet (*.xlsx)", true, true, StaLogging::WholeFile, false,
                   StaNameLimit{datafile::kMaxCellText, Unit::Utf16Units}, &datafile::XlsxFormat},
-    StaFileFormat{".sav", "SPSS adat fájl (*.sav)", true, true, StaLogging::WholeFile,
+    StaFileFormat{".sav", "SPSS adat fájl (*.sav)", true, true, StaLogging::WholeFile, true,
                   StaNameLimit{datafile::kSavNameBytes, Unit::Bytes}, &datafile::SavFormat},
-    StaFileFormat{".dta", "Stata adat fájl (*.dta)", true, true, StaLogging::WholeFile,
+    StaFileFormat{".dta", "Stata adat fájl (*.dta)", true, true, StaLogging::WholeFile, true,
                   StaNameLimit{datafile::kDtaNameCharacters, Unit::Characters},
                   &datafile::DtaFormat},
 };

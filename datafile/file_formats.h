@@ -38,6 +38,7 @@ struct StaFileFormat {
   // written back in its own dialect, but none is made: tools mean different formats by the name.
   bool newFiles;
   StaLogging logging;
+  bool distinctNames;                   // whether two variables may not share a name
   std::optional<StaNameLimit> names;    // nothing: names of any length
   const datafile::Format& (*format)();  // the library's reader and writer of the format
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "datafile/file_formats.h"
 #include "model/number_text.h"
 #include "model/simulation.h"
 
@@ -26,10 +27,11 @@ SeriesFailure NotSaved(const Failure& why) {
           why.message, why.kind};
 }
 
-SeriesFailure ResultsPresent(std::int16_t var) {
+SeriesFailure ResultsPresent(std::int16_t var, std::string_view extension) {
   return {SeriesFailure::Kind::ResultsPresent,
           "A fájl " + std::to_string(var) + ". változójában (" + kResultVariable +
-              ") már vannak értékek; a fájl nem változott.",
+              ") már vannak értékek, és egy " + std::string(extension) +
+              " fájlban két változónak nem lehet azonos neve; a fájl nem változott.",
           "Új futtatáshoz törölje ezt a változót, vagy ürítse ki az értékeit."};
 }
 
@@ -94,12 +96,16 @@ SeriesMeasuring::SeriesMeasuring(DataFile& file, const ModelState& model,
     : file_(file),
       model_(model),
       firstFactorColumn_(firstFactorColumn),
-      cases_(file.table().cases()),
-      resultVar_(LastResultVariable(file)) {
-  if (resultVar_ != 0 && HoldsValues(file, resultVar_)) {
-    failure_ = ResultsPresent(resultVar_);
+      cases_(file.table().cases()) {
+  // A run adds a new last "EREDMENY", beside any the file has (a second run, a second variable).
+  // A format whose variables may not share a name fills the one it has instead, when it is empty.
+  const StaFileFormat& format = StaFileFormatFor(file.path());
+  const std::int16_t existing = format.distinctNames ? LastResultVariable(file) : 0;
+  if (existing != 0 && HoldsValues(file, existing)) {
+    failure_ = ResultsPresent(existing, format.extension);
     return;
   }
+  resultVar_ = existing;
   results_.reserve(static_cast<std::size_t>(std::max(cases_, 0)));
 }
 

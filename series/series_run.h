@@ -1,9 +1,11 @@
 #pragma once
 // The series run on a design file whose factor values passed the check: one measurement per
-// case, written into a new variable "EREDMENY" after the last variable, then committed.
-// A file that has a variable "EREDMENY" already gets its results there when the variable is
-// empty (a template's column), and is refused when it holds values, which a run never writes
-// over. Free of widgets, so that the window, the command line and the page run alike.
+// case, written into a new variable "EREDMENY" after the last variable, then committed; a
+// second run adds a second one and leaves the first as it was. In a format whose variables may
+// not share a name (.sav, .dta), a file that has an "EREDMENY" already gets its results there
+// when the variable is empty (a template's column), and is refused when it holds values, which a
+// run never writes over. Free of widgets, so that the window, the command line and the page run
+// alike.
 //
 // The run works on the DataFile itself, failures as values; the window and the page lend the file
 // behind their handle (datafile/handle_file.h). Whatever the run answers, its caller then lets
@@ -73,7 +75,7 @@ class SeriesMeasuring {
   ModelState model_;  // a copy: each case's factor values go into it
   std::int16_t firstFactorColumn_;
   std::int32_t cases_;
-  std::int16_t resultVar_ = 0;  // the empty "EREDMENY" to fill; 0: a new last variable
+  std::int16_t resultVar_ = 0;  // the empty "EREDMENY" to fill (.sav, .dta); 0: a new last one
   std::vector<double> results_;
   std::optional<SeriesFailure> failure_;
 };
@@ -81,8 +83,8 @@ class SeriesMeasuring {
 // Runs the series on the open design file whose factor j (1..n) is variable
 // firstFactorColumn + j. Each case's factor values go into a copy of model's FactorValue, so the
 // caller's model keeps its own values. Every case is measured before the file is changed: when a
-// case gives no measurement, nothing is written; a file whose "EREDMENY" holds values is refused
-// before any case is measured. Reports progress after each case measured.
+// case gives no measurement, nothing is written; a .sav or .dta file whose "EREDMENY" holds
+// values is refused before any case is measured. Reports progress after each case measured.
 // The library puts the whole change on disk at the commit, or nothing of it, and a failed commit
 // is reported as NotSaved.
 SeriesOutcome RunSeries(datafile::DataFile& file, const ModelState& model, RandomSource& random,

@@ -217,12 +217,13 @@ TEST(SeriesCommandLine, RefusesADesignWithoutCasesInEveryFormat) {
   }
 }
 
-// A template's empty EREDMENY is filled, in every format; once it holds results, a second run
-// refuses with status 2 and leaves the file byte for byte.
+// A .sav or .dta template's empty EREDMENY is filled, for two variables of those formats may not
+// share a name; once it holds results, a second run refuses with status 2 and leaves the file
+// byte for byte.
 TEST(SeriesCommandLine, FillsAnEmptyResultVariableAndRefusesOneWithResults) {
   testing::TempFolder folder;
   const double blank = StaMissingValue();
-  for (const std::string& extension : testing::EveryExtension()) {
+  for (const std::string extension : {".sav", ".dta"}) {
     const auto path = folder / ("template" + extension);
     WriteDataFile(path,
                   {{"X1", "X2", "X3", "EREDMENY"}, {{13, 250, 42, blank}, {240, 490, 100, blank}}});
@@ -235,7 +236,8 @@ TEST(SeriesCommandLine, FillsAnEmptyResultVariableAndRefusesOneWithResults) {
     const std::string before = Bytes(path);
     const CommandRun second = Series(args);
     EXPECT_EQ(second.status, kExitBadInput) << extension;
-    EXPECT_THAT(second.err, HasSubstr("4. változójában (EREDMENY) már vannak értékek"))
+    EXPECT_THAT(second.err, HasSubstr("4. változójában (EREDMENY) már vannak értékek, és egy " +
+                                      extension + " fájlban két változónak nem lehet azonos neve"))
         << extension;
     EXPECT_EQ(Bytes(path), before) << extension;
   }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "datafile/file_formats.h"
 #include "tests/series/design_file.h"
 
 namespace meresszim {
@@ -101,29 +102,27 @@ TEST_F(SeriesRun, AFileWithoutCasesStillGetsTheVariable) {
   EXPECT_TRUE(after.cases.empty());
 }
 
-// Results already in the file are never written over, nor joined by a second "EREDMENY", which
-// some formats cannot hold and the others would hold as two columns of one name; no case is
-// measured for nothing.
-TEST_F(SeriesRun, ASecondRunIsRefusedBeforeMeasuringAndKeepsTheFirst) {
+TEST_F(SeriesRun, ASecondRunAddsASecondVariableAndKeepsTheFirst) {
   WriteDataFile(path_, {{"A", "B", "C"}, {{13, 250, 42}, {240, 210, 5}}});
   ASSERT_FALSE(Run("definition_plain.txt").failure);
-  const std::string first = testing::ReadBytes(path_.string());
-  int reports = 0;
-  const SeriesOutcome second = Run({}, 0, [&](std::int64_t, std::int64_t) { ++reports; });
-  ASSERT_TRUE(second.failure);
-  EXPECT_EQ(second.failure->kind, SeriesFailure::Kind::ResultsPresent);
-  EXPECT_EQ(second.failure->headline,
-            "A fájl 4. változójában (EREDMENY) már vannak értékek; a fájl nem változott.");
-  EXPECT_EQ(reports, 0);
-  EXPECT_EQ(second.cases, 0);
-  EXPECT_EQ(testing::ReadBytes(path_.string()), first);
+  const DataTable first = ReadDataFile(path_);
+  ASSERT_FALSE(Run({}).failure);
+  const DataTable second = ReadDataFile(path_);
+  EXPECT_EQ(second.names, (std::vector<std::string>{"A", "B", "C", "EREDMENY", "EREDMENY"}));
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(second.cases[k][3], first.cases[k][3]);
+    EXPECT_NE(second.cases[k][4], first.cases[k][3]);
+  }
 }
 
-// A template's empty "EREDMENY" gets the results where it stands, in every format; one that
-// holds anything, a single text too, is refused.
+// A file that has an "EREDMENY" already, in each format: where two variables may share a name,
+// a new one follows and the old one stays as it was; where they may not (.sav, .dta), a
+// template's empty one gets the results where it stands, and one that holds anything is refused
+// before any case is measured.
 class ResultVariableTest : public ::testing::TestWithParam<std::string> {
  protected:
-  SeriesOutcome Run(const DataTable& design, std::int16_t firstColumn) {
+  SeriesOutcome Run(const DataTable& design, std::int16_t firstColumn,
+                    const ProgressReport& progress = {}) {
     WriteDataFile(path_, design);
     auto file = datafile::DataFile::Open(path_.string());
     if (!file.ok()) {
@@ -132,14 +131,15 @@ class ResultVariableTest : public ::testing::TestWithParam<std::string> {
     }
     ClockSeededRandom random = StillRandom();
     return RunSeries(file.value(), testing::TestExperiment("definition_plain.txt"), random,
-                     firstColumn);
+                     firstColumn, progress);
   }
+  bool DistinctNames() const { return StaFileFormatFor(path_.string()).distinctNames; }
 
   TempFolder folder_;
   std::filesystem::path path_ = folder_ / ("design" + GetParam());
 };
 
-TEST_P(ResultVariableTest, AnEmptyOneIsFilledWhereItStands) {
+TEST_P(ResultVariableTest, AnEmptyOneIsFilledOnlyWhereNamesMustDiffer) {
   const double blank = StaMissingValue();
   for (const auto& [names, first] :
        {std::pair{std::vector<std::string>{"A", "B", "C", "EREDMENY"}, std::int16_t{0}},
@@ -150,37 +150,53 @@ TEST_P(ResultVariableTest, AnEmptyOneIsFilledWhereItStands) {
     const SeriesOutcome outcome = Run(design, first);
     ASSERT_FALSE(outcome.failure) << outcome.failure->OneLine();
     const DataTable after = ReadDataFile(path_);
-    EXPECT_EQ(after.names, names);
-    EXPECT_NEAR(after.cases.at(0).at(result), kAtStartValues, 1e-4);
-    EXPECT_NEAR(after.cases.at(1).at(result), kAtUpperEnds, 1e-9);
+    const std::size_t written = DistinctNames() ? result : 4;
+    std::vector<std::string> expected = names;
+    if (!DistinctNames()) expected.push_back("EREDMENY");
+    EXPECT_EQ(after.names, expected);
+    EXPECT_NEAR(after.cases.at(0).at(written), kAtStartValues, 1e-4);
+    EXPECT_NEAR(after.cases.at(1).at(written), kAtUpperEnds, 1e-9);
+    if (!DistinctNames()) EXPECT_TRUE(StaIsMissing(after.cases.at(0).at(result)));
   }
 }
 
-TEST_P(ResultVariableTest, OneThatHoldsAValueIsRefusedAndTheFileStaysAsItWas) {
+TEST_P(ResultVariableTest, OneThatHoldsAValueIsKeptAsItWas) {
   const DataTable design{{"A", "B", "C", "EREDMENY"},
                          {{13, 250, 42, StaMissingValue()}, {240, 210, 5, 0.5}}};
-  const SeriesOutcome outcome = Run(design, 0);
+  int reports = 0;
+  const SeriesOutcome outcome = Run(design, 0, [&](std::int64_t, std::int64_t) { ++reports; });
+  const DataTable after = ReadDataFile(path_);
+  if (!DistinctNames()) {
+    ASSERT_FALSE(outcome.failure) << outcome.failure->OneLine();
+    EXPECT_EQ(after.names.size(), 5u);
+    EXPECT_EQ(after.cases.at(1).at(3), 0.5);
+    return;
+  }
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(outcome.failure->kind, SeriesFailure::Kind::ResultsPresent);
-  EXPECT_EQ(ReadDataFile(path_), design);
+  EXPECT_EQ(outcome.failure->headline,
+            "A fájl 4. változójában (EREDMENY) már vannak értékek, és egy " + GetParam() +
+                " fájlban két változónak nem lehet azonos neve; a fájl nem változott.");
+  EXPECT_EQ(reports, 0);
+  EXPECT_EQ(after, design);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ResultVariableTest,
                          ::testing::ValuesIn(testing::EveryExtension()), testing::ExtensionName);
 
-TEST(ResultVariable, OneThatHoldsOnlyATextIsRefused) {
+TEST(ResultVariable, OneThatHoldsOnlyATextStaysAndASecondFollows) {
   TempFolder folder;
   const std::string path = folder.File("design.csv");
-  const std::string design = "A,B,C,EREDMENY\n13,250,42,\n240,210,5,kész\n";
-  testing::WriteBytes(path, design);
+  testing::WriteBytes(path, "A,B,C,EREDMENY\n13,250,42,\n240,210,5,kész\n");
   auto file = datafile::DataFile::Open(path);
   ASSERT_TRUE(file.ok()) << file.failure().message;
   ClockSeededRandom random = StillRandom();
   const SeriesOutcome outcome =
       RunSeries(file.value(), testing::TestExperiment("definition_plain.txt"), random, 0);
-  ASSERT_TRUE(outcome.failure);
-  EXPECT_EQ(outcome.failure->kind, SeriesFailure::Kind::ResultsPresent);
-  EXPECT_EQ(testing::ReadBytes(path), design);
+  ASSERT_FALSE(outcome.failure) << outcome.failure->OneLine();
+  const std::string after = testing::ReadBytes(path);
+  EXPECT_EQ(after.rfind("A,B,C,EREDMENY,EREDMENY\n13,250,42,,", 0), 0u) << after;
+  EXPECT_NE(after.find("\n240,210,5,kész,"), std::string::npos) << after;
 }
 
 TEST_F(SeriesRun, ReportsEachCaseAndClosesTheFile) {

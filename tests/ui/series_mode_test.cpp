@@ -338,22 +338,18 @@ TEST_F(SeriesWindow, AFileWithoutCasesLoadsAndRuns) {
   EXPECT_TRUE(after.cases.empty());
 }
 
-// The first run's results are never written over, nor joined by a second EREDMENY.
-TEST_F(SeriesWindow, ASecondRunIsRefusedAndKeepsTheFirstResults) {
+TEST_F(SeriesWindow, ASecondRunAddsASecondResultVariable) {
   const auto path = Design({{"A", "B", "C"}, {{13, 250, 42}, {240, 490, 100}}});
   Browse(path);
   Start();
-  const std::string first = Bytes(path);
+  const DataTable first = ReadDataFile(path);
   Browse(path, {Choose({0, 1, 2})});  // four variables now: the dialog shows
   EXPECT_EQ(dialogShowings_, 1);
   ExpectLoaded(path);
   Start();
-  ASSERT_EQ(prompts().messages().size(), 1u);
-  EXPECT_EQ(prompts().messages()[0].title, QStringLiteral("Hibás adat"));
-  EXPECT_TRUE(window_.LastMessageText().startsWith(QStringLiteral(
-      "A fájl 4. változójában (EREDMENY) már vannak értékek; a fájl nem változott.")));
-  ExpectNothingOpen(path);
-  EXPECT_EQ(Bytes(path), first);
+  const DataTable second = ReadDataFile(path);
+  EXPECT_EQ(second.names, (std::vector<std::string>{"A", "B", "C", "EREDMENY", "EREDMENY"}));
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(second.cases[k][3], first.cases[k][3]);
 }
 
 TEST_F(SeriesWindow, CancellingTheFileDialogChangesNothingButTheName) {
