@@ -18,7 +18,6 @@ namespace {
 // Each kept-alive connection holds a worker: enough for a class whose every student is on at
 // once, and the slow ones are cut off by the timeouts.
 constexpr std::size_t kWorkers = 512;
-constexpr time_t kTimeoutSeconds = 10;
 
 // The folder's lock, held while the server runs, so that a second server on it is refused.
 class FolderLock {
@@ -93,9 +92,9 @@ class HttpClassServer final : public ClassServer {
  private:
   void SetUp() {
     http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    http_->set_read_timeout(kTimeoutSeconds);
-    http_->set_write_timeout(kTimeoutSeconds);
-    http_->set_keep_alive_timeout(kTimeoutSeconds);
+    http_->set_read_timeout(options_.timeoutSeconds);
+    http_->set_write_timeout(options_.timeoutSeconds);
+    http_->set_keep_alive_timeout(options_.timeoutSeconds);
     http_->set_keep_alive_max_count(100000);
     http_->set_payload_max_length(kMaxSeriesBody);
     http_->set_tcp_nodelay(true);

@@ -18,6 +18,9 @@ struct ServeOptions {
   std::optional<std::string> tlsKey;
   std::string webFolder;  // the page; nothing outside it is served
   Durability durability = Durability::WaitForDisk;
+  // A client that sends or reads nothing for this long, or keeps an idle connection open this
+  // long, is cut off.
+  int timeoutSeconds = 10;
 };
 
 struct ServeFailure {

@@ -2,9 +2,13 @@
 // each student's variant, every refusal has its status and one Hungarian line, retries are
 // answered from the log, and nobody sees what is not theirs.
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -22,6 +26,7 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 
 constexpr int kBudget = 4;
+constexpr int kTimeoutSeconds = 1;
 
 class ClassApiTest : public ::testing::Test {
  protected:
@@ -33,6 +38,7 @@ class ClassApiTest : public ::testing::Test {
     options.folder = temp_.File("osztaly");
     options.port = 0;
     options.webFolder = temp_.File("lap");
+    options.timeoutSeconds = kTimeoutSeconds;
     std::optional<ServeFailure> failure;
     server_ = ClassServer::Open(options, failure);
     ASSERT_TRUE(server_) << failure->message;
@@ -253,6 +259,37 @@ TEST_F(ClassApiTest, RefusesAnAddressAfterTooManyFailedCodesEvenWithARightOne) {
   const auto refused = client_->Get("/api/experiment", AsStudent("Anna"));
   EXPECT_EQ(refused->status, 429);
   EXPECT_THAT(refused->body, HasSubstr("Túl sok hibás belépési kód"));
+}
+
+// A connection that sends the start of a request and then nothing.
+int SlowClient(int port, const std::string& start) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(send(fd, start.data(), start.size(), 0), static_cast<ssize_t>(start.size()));
+  return fd;
+}
+
+TEST_F(ClassApiTest, CutsOffAClientThatStopsSendingOrSendsNothing) {
+  const std::string halfBody =
+      "POST /api/measure HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"values\"";
+  for (const std::string& start : {std::string("GET /api/experi"), halfBody, std::string()}) {
+    const int fd = SlowClient(server_->Port(), start);
+    timeval wait{4 * kTimeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const auto began = std::chrono::steady_clock::now();
+    char byte;
+    // The server closes the connection (0) or refuses the request, well before the wait ends.
+    while (recv(fd, &byte, 1, 0) > 0) {
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3 * kTimeoutSeconds))
+        << start;
+    close(fd);
+  }
+  EXPECT_EQ(Experiment("Anna")["used"], 0);
 }
 
 TEST(FailedCodeGuard, ForgivesAnAddressAfterAMinute) {
