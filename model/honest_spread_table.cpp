@@ -6,6 +6,7 @@
 namespace meresszim {
 
 // cases, |mean| limit, standard deviation low, high (in units of σ)
+// clang-format off
 const HonestSpread kHonestSpreadTable[kHonestSpreadTableSize] = {
     {1, 2.9813, 0.0, 0.0},
     {2, 2.1164, 0.00056033, 3.1643},
@@ -108,5 +109,6 @@ const HonestSpread kHonestSpreadTable[kHonestSpreadTableSize] = {
     {99, 0.30207, 0.70574, 1.13},
     {100, 0.30101, 0.70665, 1.129},
 };
+// clang-format on
 
 }  // namespace meresszim

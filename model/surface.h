@@ -49,8 +49,8 @@ MeasuredExtremes FindMeasuredExtremes(const ModelState& state);
 
 // Why measurements at a place are not sound.
 enum class RiskKind {
-  Fails,     // an error draw can take the value out of the transformation's domain
-  Explodes,  // kind 1: y + e can come near 0, and 1/(y + e) becomes huge
+  Fails,          // an error draw can take the value out of the transformation's domain
+  Explodes,       // kind 1: y + e can come near 0, and 1/(y + e) becomes huge
   NoMeasurement,  // no draw changes the result, which is 0 or has no value: nothing is measured
 };
 struct MeasurementRisk {

@@ -219,8 +219,7 @@ std::vector<RiskCase> RiskCases() {
        RiskKind::Explodes},
       {"OtherKindNeverFails", WithKind(BowlExperiment(-1), 9, 1), std::nullopt, std::nullopt},
       // y = 0 everywhere, and no draw moves the result away from it.
-      {"SumOfZeroWithoutError", WithKind(FlatZero(), 0, 0), std::nullopt,
-       RiskKind::NoMeasurement},
+      {"SumOfZeroWithoutError", WithKind(FlatZero(), 0, 0), std::nullopt, RiskKind::NoMeasurement},
       {"ReciprocalOfZeroWithoutError", WithKind(FlatZero(), 1, 0), RiskKind::Explodes,
        RiskKind::NoMeasurement},
       {"OtherKindAtZero", WithKind(FlatZero(), 9, 1), std::nullopt, RiskKind::NoMeasurement},
