@@ -127,11 +127,11 @@ class RowWriter {
     for (std::int32_t var = 1; var <= table_.vars(); ++var) {
       if (var > 1) out += fields_.separator();
       const std::int32_t column = origin_.Column(var);
-      if (column == Origin::kNew || origin_.Changed({row, column})) {
-        fields_.Number(out, table_.Get(var, caseNo));
-      } else if (source_.CopiesRows()) {
+      const bool untouched = column != Origin::kNew && !origin_.Changed({row, column});
+      if (untouched && source_.CopiesRows()) {
         fields_.Kept(out, read_[static_cast<std::size_t>(column)]);
-      } else if (std::optional<std::string> text = origin_.Text(var, caseNo)) {
+      } else if (std::optional<std::string> text =
+                     untouched ? origin_.Text(var, caseNo) : std::nullopt) {
         if (!fields_.Text(out, *text, false)) return std::nullopt;
       } else {
         fields_.Number(out, table_.Get(var, caseNo));

@@ -28,7 +28,7 @@ DataFile::DataFile(std::string path, const Format& format, UniqueFd fd, std::opt
       mode_(mode),
       readOnly_(readOnly),
       table_(std::move(table)),
-      disk_(disk),
+      disk_(std::move(disk)),
       origin_(std::move(origin)) {}
 
 Outcome<DataFile> DataFile::Open(const std::string& path) {

@@ -57,7 +57,7 @@ MaybeFailure SyncFolderOf(const std::string& path) {
 MaybeFailure WriteTemporary(int fd, const FileWriter& write, std::optional<mode_t> mode) {
   if (Io().Lock(fd) != 0) return IoFailure(kWriting, errno);
   if (mode && Io().ChangeMode(fd, *mode) != 0) return IoFailure(kWriting, errno);
-  const MaybeFailure failed =
+  MaybeFailure failed =
       write([fd](std::string_view piece, std::uint64_t at) { return WriteExactly(fd, piece, at); });
   if (failed) return failed;
   return SyncData(fd);

@@ -69,8 +69,8 @@ void Table::DeleteCases(std::int32_t first, std::int32_t last) {
 
 std::span<const double> Table::Cases(std::int32_t first, std::int32_t last) const {
   if (last < first) return {};
-  const auto rows = static_cast<std::size_t>(last - first + 1);
-  return {cells_.data() + static_cast<std::size_t>(first - 1) * names_.size(),
+  const std::size_t rows = static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1;
+  return {cells_.data() + (static_cast<std::size_t>(first) - 1) * names_.size(),
           rows * names_.size()};
 }
 

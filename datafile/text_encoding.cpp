@@ -34,6 +34,8 @@ bool ValidSecondByte(unsigned char lead, unsigned char second) {
 std::optional<std::string> Convert(const char* from, const char* to, std::string_view input,
                                    bool keep = true) {
   iconv_t converter = iconv_open(to, from);
+  // iconv_open reports its failure as the pointer (iconv_t)-1.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   std::string output;
   char piece[1 << 16];

@@ -171,7 +171,7 @@ Outcome<ZipPackage> ZipPackage::Open(std::string_view bytes) {
 }
 
 PartStream::PartStream(void* file, std::uint64_t limit)
-    : file_(file), limit_(limit), chunk_(64 * 1024) {}
+    : file_(file), limit_(limit), chunk_(std::size_t{64} * 1024) {}
 
 PartStream::PartStream(PartStream&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
@@ -298,7 +298,7 @@ MaybeFailure WriteStreamed(zipFile to, const SinkStream& out, const Entry& entry
                           Z_DEFLATED, Z_BEST_SPEED) != ZIP_OK) {
     return NoRoomInMemory();
   }
-  const MaybeFailure written = part.write([to, &out](std::string_view piece) -> MaybeFailure {
+  MaybeFailure written = part.write([to, &out](std::string_view piece) -> MaybeFailure {
     if (out.failure()) return out.failure();
     if (piece.size() > std::numeric_limits<unsigned>::max() ||
         zipWriteInFileInZip(to, piece.data(), static_cast<unsigned>(piece.size())) != ZIP_OK) {

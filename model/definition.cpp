@@ -11,7 +11,7 @@ namespace meresszim {
 namespace {
 
 // A definition is a few kilobytes; anything past this is not one.
-constexpr std::size_t kMaxDefinitionBytes = 1024 * 1024;
+constexpr std::size_t kMaxDefinitionBytes = std::size_t{1024} * 1024;
 
 std::string LineError(int lineNumber, const std::string& what) {
   return "Hibás kísérletleírás: " + WithArticle(lineNumber) + ". sor " + what;
