@@ -81,8 +81,9 @@ TEST_F(HelpViewerTest, ProgramHelpHasItsContentsAndIndex) {
 TEST_F(HelpViewerTest, EveryProgramTopicReadsBackAsUtf8) {
   HelpViewerWindow* window = Window(Topic(kSugo, QStringLiteral("Sugo.htm")));
   ASSERT_NE(window, nullptr);
-  for (const char* topic : {"egyedi_meres.htm", "eredmenyfajl.htm", "sorozat.htm", "adatfajlok.htm",
-                            "billentyuk.htm", "parancssor.htm", "kiserlet.htm", "oktato.htm", "bongeszo.htm", "osztaly.htm"}) {
+  for (const char* topic :
+       {"egyedi_meres.htm", "eredmenyfajl.htm", "sorozat.htm", "adatfajlok.htm", "billentyuk.htm",
+        "parancssor.htm", "kiserlet.htm", "oktato.htm", "bongeszo.htm", "osztaly.htm"}) {
     window->ShowTopic(QString::fromLatin1(topic));
     EXPECT_EQ(window->CurrentTopic(), QLatin1Char('/') + QString::fromLatin1(topic));
     EXPECT_FALSE(window->TopicText().contains(QStringLiteral("A témakör nem található"))) << topic;
