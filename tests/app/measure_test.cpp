@@ -77,7 +77,7 @@ TEST(Measure, ReadsCommaAndDotAlike) {
 // and says so also where 0 would lie outside the range.
 TEST(Measure, RefusesEveryTextThatIsNoNumber) {
   for (const char* text : {"", "abc", "1,", "Infinity", "NaN", "120.", "12abc", "1e999"}) {
-    for (const std::string& factor : {"1", "2"}) {
+    for (const std::string factor : {"1", "2"}) {
       Arguments args = {"--definition", kSigma0};
       if (factor == "2") args.push_back("120");
       args.push_back(text);
