@@ -12,7 +12,7 @@ MERESSZIM_PROGRAM_PACKAGES=(
 # What the tests, the benchmarks, the fuzzers and the packaging add.
 MERESSZIM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth imagemagick hyperfine
   dpkg-dev desktop-file-utils appstream man-db bash-completion lintian
   emscripten node-acorn chromium
