@@ -156,7 +156,9 @@ TEST_P(ResultVariableTest, AnEmptyOneIsFilledOnlyWhereNamesMustDiffer) {
     EXPECT_EQ(after.names, expected);
     EXPECT_NEAR(after.cases.at(0).at(written), kAtStartValues, 1e-4);
     EXPECT_NEAR(after.cases.at(1).at(written), kAtUpperEnds, 1e-9);
-    if (!DistinctNames()) EXPECT_TRUE(StaIsMissing(after.cases.at(0).at(result)));
+    if (!DistinctNames()) {
+      EXPECT_TRUE(StaIsMissing(after.cases.at(0).at(result)));
+    }
   }
 }
 
