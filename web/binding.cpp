@@ -13,7 +13,6 @@
 #include <string_view>
 #include <utility>
 
-#include "datafile/handle_file.h"
 #include "datafile/sta.h"
 #include "model/definition.h"
 #include "model/factor_value.h"
@@ -201,15 +200,14 @@ class WebSession {
   // Opens a design file; names lists its variables for the column choice, needed when the file
   // does not hold exactly the factors.
   val OpenDesignFile(const std::string& path) {
-    const StaHandle file = StaOpenFile(path.c_str());
-    if (file == 0) return Refusal(kFileErrorTitle, LastOpenFailureText());
-    designFile_ = file;
+    CloseDesignFile();
+    Outcome<DataFile> file = DataFile::Open(path);
+    if (!file.ok()) return OpenRefusal(file.failure());
+    design_.emplace(std::move(file.value()));
     val answer = Answer(true);
     val names = val::array();
-    const std::int16_t vars = StaGetNVars(file);
-    for (std::int16_t k = 1; k <= vars; ++k) {
-      names.call<void>("push", StaGetFullVarName(file, k).value_or(""));
-    }
+    const std::int32_t vars = design_->table().vars();
+    for (std::int32_t k = 1; k <= vars; ++k) names.call<void>("push", design_->table().Name(k));
     answer.set("names", names);
     answer.set("needsColumns", vars != model_->FactorCount);
     answer.set("factorCount", model_->FactorCount);
@@ -221,8 +219,7 @@ class WebSession {
   // that fails is closed.
   val CheckDesignFile(int firstColumn) {
     firstColumn_ = static_cast<std::int16_t>(firstColumn);
-    if (const auto bad =
-            CheckDesignValues(*datafile::FileOfHandle(designFile_), *model_, firstColumn_)) {
+    if (const auto bad = CheckDesignValues(*design_, *model_, firstColumn_)) {
       CloseDesignFile();
       return Refusal(kBadDataTitle, text::WithReason(text::kDesignValuesOutOfRange,
                                                      DescribeBadValue(*bad, separator_)));
@@ -230,17 +227,17 @@ class WebSession {
     return Answer(true);
   }
 
-  // A series under way is dropped with it, for it works on the file.
+  // A series under way is dropped with it, for it works on the file. Nothing is written: a
+  // design file changes only by the series run, which commits its results itself.
   void CloseDesignFile() {
     series_.reset();
-    if (designFile_ != 0) StaCloseFile(designFile_);
-    designFile_ = 0;
+    design_.reset();
   }
 
   // "Start": the series on the checked design file, measured a number of cases at a time so
   // that the page can show its progress between steps; answers the number of cases.
   int StartSeries() {
-    series_.emplace(*datafile::FileOfHandle(designFile_), *model_, firstColumn_);
+    series_.emplace(*design_, *model_, firstColumn_);
     return series_->CaseCount();
   }
 
@@ -256,9 +253,7 @@ class WebSession {
   // The results written into the design file, which is let go.
   val FinishSeries() {
     const SeriesOutcome outcome = series_->Finish();
-    series_.reset();
-    StaCloseWithoutSaving(designFile_);
-    designFile_ = 0;
+    CloseDesignFile();
     if (outcome.failure) {
       return Refusal(SeriesFailureTitle(*outcome.failure), SeriesFailureText(*outcome.failure));
     }
@@ -281,7 +276,7 @@ class WebSession {
   char separator_ = '.';
   ClockSeededRandom random_{CheapClock()};
   std::optional<DataFile> result_;
-  StaHandle designFile_ = 0;
+  std::optional<DataFile> design_;
   std::int16_t firstColumn_ = 0;
   std::optional<SeriesMeasuring> series_;
 };
