@@ -100,7 +100,7 @@ SeriesMeasuring::SeriesMeasuring(DataFile& file, const ModelState& model,
   // A run adds a new last "EREDMENY", beside any the file has (a second run, a second variable).
   // A format whose variables may not share a name fills the one it has instead, when it is empty.
   const StaFileFormat& format = StaFileFormatFor(file.path());
-  const std::int16_t existing = format.distinctNames ? LastResultVariable(file) : 0;
+  const std::int16_t existing = format.distinctNames ? LastResultVariable(file) : std::int16_t{0};
   if (existing != 0 && HoldsValues(file, existing)) {
     failure_ = ResultsPresent(existing, format.extension);
     return;
