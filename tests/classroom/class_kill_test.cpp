@@ -1,7 +1,7 @@
 // The class server killed (SIGKILL) ten times at random moments while 20 students measure:
 // afterwards every request that was answered is in the log exactly once, with the answer that was
 // given, and a request cut off by a kill is, when sent again, answered from the log if it was
-// logged. Prints the counts; exits non-zero on any fault. scripts/class-kill-test runs it.
+// logged. Prints the counts; exits non-zero on any fault. ctest and scripts/class-kill-test run it.
 //
 // Usage: class_kill_test PROGRAM WORK_FOLDER
 
