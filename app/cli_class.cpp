@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "  meresszim class new MAPPA --roster FÁJL [--definition FÁJL] [--budget N] [--seed N]\n"
     "  meresszim class serve MAPPA [--listen GÉP:PORT] [--tls-cert FÁJL --tls-key FÁJL]\n"
     "  meresszim class definition MAPPA NÉV\n"
+    "  meresszim class check MAPPA FÁJL|MAPPA... [--csv] [--first-column K]\n"
     "new: új osztály a MAPPA mappában (nem létezhet még). A névsor bármely adatfájl, amelyet a\n"
     "program olvas: egy eset egy diák, a neve a nev (név) változóban, ennek híján az első\n"
     "szöveges változóban. Minden diák a kísérlet (alapértelmezés: a beépített) egy saját\n"
@@ -34,7 +35,8 @@ constexpr const char* kUsage =
     "legfeljebb N mérés.\n"
     "serve: az osztály kiszolgálása (alapértelmezés: 127.0.0.1:8080); a diákok a lap címét\n"
     "?code=KÓD végződéssel nyitják meg. Ctrl-C vagy SIGTERM állítja le.\n"
-    "definition: a NÉV nevű diák kísérletleírása.\n";
+    "definition: a NÉV nevű diák kísérletleírása.\n"
+    "check: a beadott adatfájlok igazolása a naplóból (class check --help).\n";
 
 constexpr long long kMaxBudget = 1000000000;
 
@@ -181,6 +183,8 @@ int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     (args.empty() ? err : out) << kUsage;
     return args.empty() ? kExitBadInput : 0;
   }
+  if (args[0] == "check")
+    return RunClassCheckCommand(Arguments(args.begin() + 1, args.end()), out, err);
   for (const Subcommand& sub : kSubcommands) {
     if (args[0] != sub.name) continue;
     OptionSet options;

@@ -31,6 +31,7 @@ int RunCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err)
 int RunSurfaceCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunVariantCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunClassCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Runs the command named by args[0]; --help and --version too. Returns nothing when args do not
 // name a command, so that the caller starts the window.

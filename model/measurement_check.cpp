@@ -109,6 +109,10 @@ CaseJudgement JudgeMeasurement(const ModelState& state, double value) {
                 std::max(draw - low, high - draw) / sigma);
 }
 
+bool RoundsTo(double exact, double written) {
+  return std::isfinite(written) && std::abs(exact - written) <= RoundingOf(written);
+}
+
 bool DrawStatistics::InRange() const {
   const bool meanFits = std::abs(mean) - meanSlack <= honest.meanLimit;
   return meanFits && (!sd || (*sd + sdSlack >= honest.sdLow && *sd - sdSlack <= honest.sdHigh));

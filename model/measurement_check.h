@@ -34,6 +34,11 @@ struct CaseJudgement {
 // is written with: its shortest decimal text.
 CaseJudgement JudgeMeasurement(const ModelState& state, double value);
 
+// Whether `written` is `exact` as written with fewer digits: `exact`, rounded to the digits of
+// `written`'s shortest decimal text (the rule JudgeMeasurement takes a value's rounding by), gives
+// `written`.
+bool RoundsTo(double exact, double written);
+
 // One case's draw in units of σ and its slack from rounding (CaseJudgement).
 struct ImpliedDraw {
   double value = 0.0;
