@@ -203,8 +203,8 @@ struct CheckRequest {
 };
 
 Result<CheckRequest> ReadRequest(const OptionSet& options) {
-  if (options.plain.size() != 1) return Error{"Egy adatfájl nevét kell megadni."};
-  const auto first = WholeOption(options, "--first-column", 1, 32767);
+  if (auto error = PlainCount(options, 1, "Egy adatfájl nevét kell megadni.")) return *error;
+  const auto first = WholeOption(options, "--first-column", 1, kMaxFirstColumn);
   if (!first) return Error{first.error()};
   CheckRequest request;
   request.definitionPath = options.Value("--definition");
@@ -219,7 +219,7 @@ int CheckFile(StaHandle file, const CheckRequest& request, const ModelState& mod
   const std::int16_t resultVar = LastResultVariable(*datafile::FileOfHandle(file));
   if (resultVar == 0) {
     StaCloseFile(file);
-    return FailCommand(err, request.path + ": nincs EREDMENY nevű változó.", kExitBadInput);
+    return FailCommand(err, request.path + ": Nincs EREDMENY nevű változó.", kExitBadInput);
   }
   const auto columns = FactorColumns(request.firstColumn, resultVar - 1, model.FactorCount);
   if (!columns) {

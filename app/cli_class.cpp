@@ -47,8 +47,10 @@ Result<std::string> DefinitionTextOf(const std::optional<std::string>& path) {
 
 int NewClassCommand(const OptionSet& options, std::ostream& out, std::ostream& err) {
   const auto roster = options.Value("--roster");
-  if (options.plain.size() != 1 || !roster) {
-    return FailCommand(err, "Egy mappát és a --roster névsort kell megadni.", kExitBadInput);
+  constexpr const char* kNeeded = "Egy mappát és a --roster névsort kell megadni.";
+  if (!roster) return FailCommand(err, kNeeded, kExitBadInput);
+  if (auto error = PlainCount(options, 1, kNeeded)) {
+    return FailCommand(err, error->message, kExitBadInput);
   }
   const auto budget = WholeOption(options, "--budget", 1, kMaxBudget);
   if (!budget) return FailCommand(err, budget.error(), kExitBadInput);
@@ -125,7 +127,9 @@ class StopOnSignal {
 };
 
 int ServeCommand(const OptionSet& options, std::ostream& out, std::ostream& err) {
-  if (options.plain.size() != 1) return FailCommand(err, "Egy mappát kell megadni.", kExitBadInput);
+  if (auto error = PlainCount(options, 1, "Egy mappát kell megadni.")) {
+    return FailCommand(err, error->message, kExitBadInput);
+  }
   ServeOptions serve;
   serve.folder = options.plain.front();
   serve.webFolder = DefaultWebFolder();
@@ -148,8 +152,8 @@ int ServeCommand(const OptionSet& options, std::ostream& out, std::ostream& err)
 }
 
 int DefinitionCommand(const OptionSet& options, std::ostream& out, std::ostream& err) {
-  if (options.plain.size() != 2) {
-    return FailCommand(err, "Egy mappát és egy diák nevét kell megadni.", kExitBadInput);
+  if (auto error = PlainCount(options, 2, "Egy mappát és egy diák nevét kell megadni.")) {
+    return FailCommand(err, error->message, kExitBadInput);
   }
   const std::string& name = options.plain[1];
   auto store = OpenSqliteClass(ClassFile(options.plain[0], kClassDatabaseName), false);

@@ -7,6 +7,7 @@
 
 #include "app/cli_experiment.h"
 #include "app/cli_locale.h"
+#include "app/cli_options.h"
 #include "app/command_line.h"
 #include "datafile/file_formats.h"
 #include "datafile/sta.h"
@@ -47,49 +48,53 @@ std::optional<StaCsvDialect> NamedDialect(const std::string& name) {
   return std::nullopt;
 }
 
-Result<ConvertRequest> ParseArguments(const Arguments& args) {
-  ConvertRequest request;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--csv-dialect") {
-      request.files.push_back(args[i]);
-      continue;
-    }
-    if (++i == args.size()) return Error{"A --csv-dialect után hiányzik a tagolás neve."};
-    request.dialect = NamedDialect(args[i]);
-    if (!request.dialect) {
-      return Error{"A --csv-dialect értéke comma, semicolon vagy tab lehet: " + args[i]};
-    }
+Result<ConvertRequest> ReadRequest(const OptionSet& options) {
+  if (auto error =
+          PlainCount(options, 2, "Két fájl nevét kell megadni: a bemenetét és a kimenetét.")) {
+    return *error;
   }
-  if (request.files.size() != 2) {
-    return Error{"Két fájl nevét kell megadni: a bemenetét és a kimenetét."};
+  ConvertRequest request{std::nullopt, options.plain};
+  if (const auto name = options.Value("--csv-dialect")) {
+    request.dialect = NamedDialect(*name);
+    if (!request.dialect)
+      return Error{"A --csv-dialect értéke comma, semicolon vagy tab lehet: " + *name};
   }
   return request;
+}
+
+// The file a refused write is told of: a refusal for what the file holds (a text cell the format
+// cannot keep, too many cells) is the input's, any other failure the output's.
+const std::string& FileAtFault(const std::string& input, const std::string& output) {
+  return StaLastFailure() == StaFailure::BadArgument ? input : output;
 }
 
 }  // namespace
 
 int RunConvertCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << kUsage;
-    return 0;
-  }
-  const Result<ConvertRequest> request = ParseArguments(args);
+  OptionSet options;
+  if (auto status = ReadCommandOptions(args, {"--csv-dialect"}, kUsage.c_str(), out, err, options))
+    return *status;
+  const Result<ConvertRequest> request = ReadRequest(options);
   if (!request) return FailCommand(err, request.error(), kExitBadInput);
   const std::string& input = request.value().files[0];
   const std::string& output = request.value().files[1];
   if (auto same = OutputThatIsAnInput({output}, {input})) {
     return FailCommand(err, *same, kExitBadInput);
   }
+  // The output's name is its own fault, told before the input is read.
+  if (auto refusal = StaNewFileRefusal(output)) {
+    return FailCommand(err, output + ": " + *refusal, kExitBadInput);
+  }
   UseNumberSettingsForCsv();
   const StaHandle file = StaOpenFile(input.c_str());
   if (file == 0) return FailCommand(err, input + ": " + StaLastError(), OpenFailureStatus());
   const bool written = StaSaveFileAs(file, output.c_str(), request.value().dialect) == 0;
-  const std::string reason = StaLastError();
+  const std::string reason = FileAtFault(input, output) + ": " + StaLastError();
   const int status = WriteFailureStatus();
   const std::int16_t vars = StaGetNVars(file);
   const std::int32_t cases = StaGetNCases(file);
   StaCloseFile(file);
-  if (!written) return FailCommand(err, output + ": " + reason, status);
+  if (!written) return FailCommand(err, reason, status);
   out << output << ": " << vars << " változó, " << cases << " eset.\n";
   return 0;
 }

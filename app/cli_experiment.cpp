@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "datafile/sta.h"
 #include "model/definition.h"
+#include "text/messages.h"
 
 namespace meresszim {
 
@@ -37,8 +38,11 @@ Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t 
                                    std::int16_t factors) {
   const std::string counts = "A fájlban " + std::to_string(vars) + " változó van, a kísérletnek " +
                              std::to_string(factors) + " faktora";
+  // The value given, named wherever it is refused.
+  const std::string given =
+      firstColumn ? "a --first-column értéke (" + std::to_string(*firstColumn) + ")" : "";
   if (vars < factors) {
-    return Error{counts +
+    return Error{counts + (firstColumn ? ", így " + given + " nem segít" : "") +
                  ": a tervfájlban legalább annyi változónak kell lennie, ahány faktora "
                  "a kísérletnek."};
   }
@@ -46,13 +50,14 @@ Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t 
     if (vars == factors) return std::int16_t{0};
     return Error{counts +
                  ": adja meg az első faktort tartalmazó változó sorszámát a --first-column "
-                 "kapcsolóval."};
+                 "kapcsolóval (1 és " +
+                 std::to_string(vars - factors + 1) + " között)."};
   }
   // Wide enough that the largest K the option takes cannot overflow.
   const std::int64_t first = std::int64_t{*firstColumn} - 1;
   if (first + factors > vars) {
-    return Error{counts + ", így a --first-column legfeljebb " +
-                 std::to_string(vars - factors + 1) + " lehet."};
+    return Error{counts + ", így " + given + " 1 és " + std::to_string(vars - factors + 1) +
+                 " között lehet."};
   }
   return static_cast<std::int16_t>(first);
 }
@@ -74,6 +79,10 @@ std::optional<std::string> OutputThatIsAnInput(
 int FailCommand(std::ostream& err, const std::string& message, int status) {
   err << "meresszim: " << message << '\n';
   return status;
+}
+
+std::string BadData(const std::string& sentence) {
+  return std::string(text::kBadDataTitle) + ": " + sentence;
 }
 
 int OpenFailureStatus(StaFailure kind) {

@@ -38,8 +38,14 @@ Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t 
 std::optional<std::string> OutputThatIsAnInput(
     const std::vector<std::string>& outputs, const std::vector<std::optional<std::string>>& inputs);
 
-// Writes "meresszim: message" as one line to err and returns status.
+// Writes "meresszim: message" as one line to err and returns status. A message begins with a
+// capital; so does what follows a file's name or a title and a colon, which is a sentence of its
+// own ("terv.csv: A fájl ...", "Hibás adat: Az ..."); inside a sentence a colon goes on in lower
+// case ("Ismeretlen kapcsoló: --fast").
 int FailCommand(std::ostream& err, const std::string& message, int status);
+
+// "Hibás adat: sentence", under the title of the window's box for the same fault.
+std::string BadData(const std::string& sentence);
 
 // The exit status after the data-file library refused to open a file (a locked file is sound
 // input that could not be worked on; anything else is a file that cannot serve as input), and

@@ -74,8 +74,8 @@ const char* TransformText(std::int16_t kind) {
 
 void PrintModel(const ModelState& state, std::ostream& out) {
   const auto& c = state.Coef;
-  out << "A modell kódolt egységben (a = X" << state.FactorA << ", b = X" << state.FactorB
-      << " kódolt értéke):\n"
+  out << "A modell kódolt egységben (a = " << FactorName(state.FactorA)
+      << ", b = " << FactorName(state.FactorB) << " kódolt értéke):\n"
       << "  y = s·(" << ShortNumber(c[0]) << "·" << Offset("a", c[1]) << "² + " << ShortNumber(c[2])
       << "·" << Offset("b", c[3]) << "² + " << ShortNumber(c[4]) << "·" << Offset("a", c[5]) << "·"
       << Offset("b", c[6]) << " + " << ShortNumber(c[7]) << "·" << Offset("a", c[8]) << " + "
@@ -127,9 +127,8 @@ int RunKeyCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   OptionSet options;
   if (auto status = ReadCommandOptions(args, {"--definition"}, kUsage, out, err, options))
     return *status;
-  if (!options.plain.empty()) {
-    return FailCommand(err, "Fölösleges argumentum: " + options.plain.front(), kExitBadInput);
-  }
+  if (auto error = PlainCount(options, 0, ""))
+    return FailCommand(err, error->message, kExitBadInput);
   const auto path = options.Value("--definition");
   const auto loaded = LoadExperiment(path, CommandLineDecimalSeparator());
   if (!loaded) return FailCommand(err, loaded.error(), kExitBadInput);

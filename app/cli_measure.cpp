@@ -5,6 +5,7 @@
 
 #include "app/cli_experiment.h"
 #include "app/cli_locale.h"
+#include "app/cli_options.h"
 #include "app/command_line.h"
 #include "model/factor_value.h"
 #include "model/number_text.h"
@@ -19,40 +20,16 @@ constexpr const char* kUsage =
     "értékekkel (a meg nem adott faktorok a kezdőértéküket tartják meg). Tizedesjel lehet\n"
     "pont és vessző is. --definition FÁJL: a beépített helyett ennek a kísérletnek a leírása.\n";
 
-struct MeasureRequest {
-  std::optional<std::string> definitionPath;
-  Arguments values;
-  bool help = false;
-};
-
-// Arguments that begin with "--" are options; anything else, "-4" included, is a value.
-Result<MeasureRequest> ParseArguments(const Arguments& args) {
-  MeasureRequest request;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      request.help = true;
-    } else if (arg == "--definition") {
-      if (++i == args.size()) return Error{"A --definition után hiányzik a fájl neve."};
-      request.definitionPath = args[i];
-    } else if (arg.rfind("--", 0) == 0) {
-      return Error{"Ismeretlen kapcsoló: " + arg};
-    } else {
-      request.values.push_back(arg);
-    }
-  }
-  return request;
-}
-
 // Why the text given for factor i (0-based) is refused, if it is: unlike the grid, the command
 // line takes no text that is not a number.
 std::optional<Error> RefusalOf(const std::string& text, std::size_t i, const FactorEntry& entry,
                                const ModelState& state, char separator) {
-  const std::string head = "Hibás adat: az x" + std::to_string(i + 1) + " faktor értéke ";
-  if (!entry.isNumber) return Error{head + "nem szám: „" + text + "”."};
+  const std::string head = "Az " + FactorName(static_cast<int>(i) + 1) + " faktor értéke ";
+  if (!entry.isNumber) return Error{BadData(head + "nem szám: „" + text + "”.")};
   if (entry.inRange) return std::nullopt;
-  return Error{head + "(„" + text + "”) nincs a " + NumberText(state.FactorMin[i], separator) +
-               " és " + NumberText(state.FactorMax[i], separator) + " határokon belül."};
+  return Error{BadData(
+      head + OutOfRangeText("„" + text + "”", state.FactorMin[i], state.FactorMax[i], separator) +
+      ".")};
 }
 
 // Sets the factor values from the texts given, checked as the factor grid checks them.
@@ -73,16 +50,14 @@ std::optional<Error> ApplyValues(const Arguments& values, char separator, ModelS
 }  // namespace
 
 int RunMeasureCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  const auto request = ParseArguments(args);
-  if (!request) return FailCommand(err, request.error(), kExitBadInput);
-  if (request.value().help) {
-    out << kUsage;
-    return 0;
-  }
+  // Only arguments that begin with "--" are options: "-4" is a value.
+  OptionSet options;
+  if (auto status = ReadCommandOptions(args, {"--definition"}, kUsage, out, err, options))
+    return *status;
   const char separator = CommandLineDecimalSeparator();
-  auto state = LoadExperiment(request.value().definitionPath, separator);
+  auto state = LoadExperiment(options.Value("--definition"), separator);
   if (!state) return FailCommand(err, state.error(), kExitBadInput);
-  if (auto error = ApplyValues(request.value().values, separator, state.value())) {
+  if (auto error = ApplyValues(options.plain, separator, state.value())) {
     return FailCommand(err, error->message, kExitBadInput);
   }
   ClockSeededRandom random;

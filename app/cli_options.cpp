@@ -16,9 +16,14 @@ std::optional<std::string> OptionSet::Value(std::string_view name) const {
 
 Result<OptionSet> ReadOptions(const Arguments& args, std::vector<std::string_view> names) {
   OptionSet options;
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    if (optionsEnded) {
+      options.plain.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (std::find(names.begin(), names.end(), arg) != names.end()) {
       if (i + 1 == args.size()) return Error{"A " + arg + " után hiányzik az értéke."};
@@ -32,6 +37,13 @@ Result<OptionSet> ReadOptions(const Arguments& args, std::vector<std::string_vie
     }
   }
   return options;
+}
+
+std::optional<Error> PlainCount(const OptionSet& options, std::size_t count,
+                                std::string_view missing) {
+  if (options.plain.size() < count) return Error{std::string(missing)};
+  if (options.plain.size() > count) return Error{"Fölösleges argumentum: " + options.plain[count]};
+  return std::nullopt;
 }
 
 std::optional<int> ReadCommandOptions(const Arguments& args, std::vector<std::string_view> names,

@@ -6,11 +6,6 @@ namespace meresszim {
 
 std::string ShortNumber(double value) { return DotNumber(value, 7); }
 
-std::string FactorName(int factor) {
-  std::string name = "X";
-  return name.append(std::to_string(factor));
-}
-
 std::string PlaceText(const ModelState& state, const SurfacePoint& point) {
   std::string text = FactorName(state.FactorA).append(" = ").append(ShortNumber(point.a));
   if (state.FactorB != state.FactorA) {

@@ -4,15 +4,13 @@
 
 #include <string>
 
+#include "model/factor_value.h"
 #include "model/model_state.h"
 #include "model/surface.h"
 
 namespace meresszim {
 
 std::string ShortNumber(double value);
-
-// "X3" for factor 3 (factors are numbered from 1).
-std::string FactorName(int factor);
 
 // "X1 = 240, X2 = 210", or "X1 = 240" when the two model factors are one factor.
 std::string PlaceText(const ModelState& state, const SurfacePoint& point);

@@ -1,7 +1,6 @@
 // meresszim series [--definition FILE] [--first-column K] [--seed N] FILE: the range check and
 // the series run of a design file, as series mode does them, without a window.
 
-#include <charconv>
 #include <memory>
 #include <ostream>
 
@@ -38,56 +37,19 @@ struct SeriesRequest {
   std::optional<int> firstColumn;  // the variable number of the first factor, from 1
   std::string designPath;
   std::optional<std::uint64_t> seed;  // the noise's seed; nothing: the clock
-  bool help = false;
 };
 
-std::optional<int> ParseWholeNumber(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
-// The value of the option at args[i], stepping i past it.
-Result<std::string> OptionValue(const Arguments& args, std::size_t& i, const char* what) {
-  if (++i == args.size()) return Error{"A " + args[i - 1] + " után hiányzik " + what + "."};
-  return args[i];
-}
-
-Result<SeriesRequest> ParseArguments(const Arguments& args) {
+Result<SeriesRequest> ReadRequest(const OptionSet& options) {
+  if (auto error = PlainCount(options, 1, "Egy tervfájl nevét kell megadni.")) return *error;
+  const auto first = WholeOption(options, "--first-column", 1, kMaxFirstColumn);
+  if (!first) return Error{first.error()};
+  const auto seed = WholeOption(options, "--seed", 0, kMaxSeed);
+  if (!seed) return Error{seed.error()};
   SeriesRequest request;
-  std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      request.help = true;
-    } else if (arg == "--definition") {
-      auto path = OptionValue(args, i, "a fájl neve");
-      if (!path) return Error{path.error()};
-      request.definitionPath = path.value();
-    } else if (arg == "--first-column") {
-      auto text = OptionValue(args, i, "a változó sorszáma");
-      if (!text) return Error{text.error()};
-      request.firstColumn = ParseWholeNumber(text.value());
-      if (!request.firstColumn || *request.firstColumn < 1) {
-        return Error{"A --first-column értéke 1-nél nem kisebb egész szám legyen: " + text.value()};
-      }
-    } else if (arg == "--seed") {
-      auto text = OptionValue(args, i, "a mag");
-      if (!text) return Error{text.error()};
-      const auto seed = WholeNumber(arg, text.value(), 0, kMaxSeed);
-      if (!seed) return Error{seed.error()};
-      request.seed = static_cast<std::uint64_t>(seed.value());
-    } else if (arg.rfind("--", 0) == 0) {
-      return Error{"Ismeretlen kapcsoló: " + arg};
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (request.help) return request;
-  if (files.size() != 1) return Error{"Egy tervfájl nevét kell megadni."};
-  request.designPath = files.front();
+  request.definitionPath = options.Value("--definition");
+  if (first.value()) request.firstColumn = static_cast<int>(*first.value());
+  request.designPath = options.plain.front();
+  if (seed.value()) request.seed = static_cast<std::uint64_t>(*seed.value());
   return request;
 }
 
@@ -120,15 +82,16 @@ int CheckAndRun(datafile::DataFile& file, const SeriesRequest& request, const Mo
   if (!columns) return FailCommand(err, columns.error(), kExitBadInput);
   // No case is what a file misread as one line gives: nothing to measure is no success.
   if (file.table().cases() == 0) {
-    return FailCommand(err, "Hibás adat: a tervfájlban nincs egyetlen eset sem.", kExitBadInput);
+    return FailCommand(err, BadData("A tervfájlban nincs egyetlen eset sem."), kExitBadInput);
   }
   if (const auto bad = CheckDesignValues(file, model, columns.value())) {
-    return FailCommand(err, "Hibás adat: " + DescribeBadValue(*bad), kExitBadInput);
+    return FailCommand(err, BadData(DescribeBadValue(*bad)), kExitBadInput);
   }
   const auto random = NoiseSource(request.seed);
   const SeriesOutcome outcome = RunSeries(file, model, *random, columns.value());
   if (outcome.failure) {
-    return FailCommand(err, outcome.failure->OneLine(), FailureStatus(*outcome.failure));
+    return FailCommand(err, request.designPath + ": " + outcome.failure->OneLine(),
+                       FailureStatus(*outcome.failure));
   }
   out << outcome.cases << " eset szimulálva.\n";
   return 0;
@@ -137,12 +100,12 @@ int CheckAndRun(datafile::DataFile& file, const SeriesRequest& request, const Mo
 }  // namespace
 
 int RunSeriesCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  const auto request = ParseArguments(args);
+  OptionSet options;
+  if (auto status = ReadCommandOptions(args, {"--definition", "--first-column", "--seed"},
+                                       kUsage.c_str(), out, err, options))
+    return *status;
+  const auto request = ReadRequest(options);
   if (!request) return FailCommand(err, request.error(), kExitBadInput);
-  if (request.value().help) {
-    out << kUsage;
-    return 0;
-  }
   const std::string& path = request.value().designPath;
   if (auto same = OutputThatIsAnInput({path}, {request.value().definitionPath})) {
     return FailCommand(err, *same, kExitBadInput);

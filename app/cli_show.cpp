@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli_experiment.h"
+#include "app/cli_options.h"
 #include "app/command_line.h"
 #include "datafile/file_formats.h"
 #include "datafile/sta.h"
@@ -90,13 +91,14 @@ class TablePrinter {
 }  // namespace
 
 int RunShowCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << kUsage;
-    return 0;
+  OptionSet options;
+  if (auto status = ReadCommandOptions(args, {}, kUsage.c_str(), out, err, options)) return *status;
+  if (auto error = PlainCount(options, 1, "Egy adatfájl nevét kell megadni.")) {
+    return FailCommand(err, error->message, kExitBadInput);
   }
-  if (args.size() != 1) return FailCommand(err, "Egy adatfájl nevét kell megadni.", kExitBadInput);
-  const StaHandle file = StaOpenFile(args[0].c_str());
-  if (file == 0) return FailCommand(err, args[0] + ": " + StaLastError(), OpenFailureStatus());
+  const std::string& path = options.plain.front();
+  const StaHandle file = StaOpenFile(path.c_str());
+  if (file == 0) return FailCommand(err, path + ": " + StaLastError(), OpenFailureStatus());
   TablePrinter(file).Print(out);
   StaCloseFile(file);
   return 0;

@@ -157,7 +157,8 @@ struct SurfaceRequest {
 };
 
 Result<SurfaceRequest> ReadRequest(const OptionSet& options) {
-  if (options.plain.size() != 1) return Error{"Egy kimeneti képfájl nevét kell megadni."};
+  if (auto error = PlainCount(options, 1, "Egy kimeneti képfájl nevét kell megadni."))
+    return *error;
   SurfaceRequest request;
   request.outPath = options.plain.front();
   if (!FormatOf(request.outPath)) {
@@ -166,7 +167,7 @@ Result<SurfaceRequest> ReadRequest(const OptionSet& options) {
   const auto size = PictureSize(options.Value("--size"));
   if (!size) return Error{size.error()};
   request.size = size.value();
-  const auto first = WholeOption(options, "--first-column", 1, 32767);
+  const auto first = WholeOption(options, "--first-column", 1, kMaxFirstColumn);
   if (!first) return Error{first.error()};
   request.definitionPath = options.Value("--definition");
   request.pointsPath = options.Value("--points");

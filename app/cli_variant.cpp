@@ -51,7 +51,7 @@ std::uint64_t FreshSeed() {
 }
 
 Result<VariantRequest> ReadRequest(const OptionSet& options) {
-  if (options.plain.size() != 1) return Error{"Egy kimeneti fájl nevét kell megadni."};
+  if (auto error = PlainCount(options, 1, "Egy kimeneti fájl nevét kell megadni.")) return *error;
   VariantRequest request;
   request.basePath = options.Value("--definition");
   request.outPath = options.plain.front();

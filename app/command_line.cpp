@@ -3,6 +3,9 @@
 #include <array>
 #include <ostream>
 
+#include "app/cli_experiment.h"
+#include "app/cli_options.h"
+
 namespace meresszim {
 namespace {
 
@@ -36,14 +39,28 @@ void PrintHelp(std::ostream& out) {
       << "fájl, egy eset, amelyre a mérés eredménye nem számítható ki).\n";
 }
 
+// The window's refusals end with where the help is, as no command's usage is at hand.
+Error WithHelpHint(std::string message) {
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  return Error{message + " (súgó: meresszim --help)"};
+}
+
 }  // namespace
+
+Result<WindowArguments> ReadWindowArguments(const Arguments& args) {
+  auto read = ReadOptions(args, {"--definition"});
+  if (!read) return WithHelpHint(read.error());
+  const OptionSet& options = read.value();
+  if (options.help) return WindowArguments{std::nullopt, true};
+  if (!options.plain.empty() && options.plain.front() == args.front()) {
+    return WithHelpHint("Ismeretlen parancs: " + args.front());
+  }
+  if (auto error = PlainCount(options, 0, "")) return WithHelpHint(error->message);
+  return WindowArguments{options.Value("--definition"), false};
+}
 
 std::optional<int> RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return std::nullopt;
-  if (args[0] == "--help" || args[0] == "-h") {
-    PrintHelp(out);
-    return 0;
-  }
   if (args[0] == "--version") {
     out << "meresszim " << MERESSZIM_VERSION << '\n';
     return 0;
@@ -52,7 +69,11 @@ std::optional<int> RunCommandLine(const Arguments& args, std::ostream& out, std:
     if (args[0] == command.name)
       return command.run(Arguments(args.begin() + 1, args.end()), out, err);
   }
-  return std::nullopt;
+  const auto window = ReadWindowArguments(args);
+  if (!window) return FailCommand(err, window.error(), kExitBadInput);
+  if (!window.value().help) return std::nullopt;
+  PrintHelp(out);
+  return 0;
 }
 
 }  // namespace meresszim

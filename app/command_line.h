@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/result.h"
+
 namespace meresszim {
 
 using Arguments = std::vector<std::string>;
@@ -34,8 +36,17 @@ int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err)
 int RunClassCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Runs the command named by args[0]; --help and --version too. Returns nothing when args do not
-// name a command, so that the caller starts the window.
+// name a command and are the window's (ReadWindowArguments), so that the caller starts the window.
 std::optional<int> RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// The window's arguments, which are "--definition FILE" alone or nothing, read as every
+// command's options are: the definition's path when one is given, nothing either when --help is
+// among them. A refusal says where the help is.
+struct WindowArguments {
+  std::optional<std::string> definitionPath;
+  bool help = false;
+};
+Result<WindowArguments> ReadWindowArguments(const Arguments& args);
 
 constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/cli_experiment.h"
+#include "app/command_line.h"
 #include "help/prompts.h"
 #include "help/qt_texts.h"
 #include "model/random_source.h"
@@ -15,13 +16,6 @@
 
 namespace meresszim {
 namespace {
-
-// Only "--definition FILE" may follow the program's name when it starts the window.
-Result<std::optional<std::string>> DefinitionPath(const Arguments& args) {
-  if (args.empty()) return std::optional<std::string>();
-  if (args.size() == 2 && args[0] == "--definition") return std::optional<std::string>(args[1]);
-  return Error{"ismeretlen argumentum: " + args[0] + " (súgó: meresszim --help)"};
-}
 
 // Qt's start found no display to open the window on: one line instead of Qt's English and its
 // abort. Nothing of the program has run yet that needs an orderly end.
@@ -36,8 +30,9 @@ Result<std::optional<std::string>> DefinitionPath(const Arguments& args) {
 }  // namespace
 
 int RunWindow(int& argc, char** argv, const Arguments& args) {
-  const Result<std::optional<std::string>> path = DefinitionPath(args);
-  if (!path) return FailCommand(std::cerr, path.error(), kExitBadInput);
+  const Result<WindowArguments> window = ReadWindowArguments(args);
+  if (!window) return FailCommand(std::cerr, window.error(), kExitBadInput);
+  const std::optional<std::string>& path = window.value().definitionPath;
 
   std::optional<QApplication> started;
   {
@@ -52,7 +47,7 @@ int RunWindow(int& argc, char** argv, const Arguments& args) {
   DialogPrompts prompts;
   ClockSeededRandom random;
   const WindowServices services{&prompts, &random, QCoreApplication::applicationDirPath()};
-  auto program = Main([&path] { return ReadExperimentDefinition(path.value()); }, services);
+  auto program = Main([&path] { return ReadExperimentDefinition(path); }, services);
   if (!program) return kExitBadInput;
   ExitAfterFirstPaintWhenAsked(program.value()->form1);
   return QApplication::exec();

@@ -1,42 +1,8 @@
 #include "datafile/failure.h"
 
-#include <cerrno>
+#include "text/messages.h"
 
 namespace meresszim::datafile {
-namespace {
-
-// The system's own texts follow the user's language settings; these are ours.
-std::string ErrorText(int error) {
-  switch (error) {
-    case ENOENT:
-      return "a fájl vagy a mappája nem létezik";
-    case EACCES:
-    case EPERM:
-      return "nincs hozzá jogosultság";
-    case EROFS:
-      return "a lemez csak olvasható";
-    case ENOSPC:
-    case EDQUOT:
-      return "megtelt a lemez";
-    case EIO:
-      return "az adathordozó nem olvasható vagy nem írható";
-    case EISDIR:
-      return "ez egy mappa, nem fájl";
-    case ENAMETOOLONG:
-      return "túl hosszú a fájl neve";
-    case EMFILE:
-    case ENFILE:
-      return "túl sok fájl van megnyitva";
-    case ENOMEM:
-      return "nincs elég memória";
-    case EEXIST:
-      return "közben egy másik fájl jött létre ugyanezen a néven";
-    default:
-      return "rendszerhiba (" + std::to_string(error) + ")";
-  }
-}
-
-}  // namespace
 
 Failure NotDataFile(const std::string& reason) {
   return {StaFailure::NotDataFile,
@@ -44,7 +10,7 @@ Failure NotDataFile(const std::string& reason) {
 }
 
 Failure IoFailure(const std::string& doing, int error) {
-  return {StaFailure::Io, doing + " nem sikerült: " + ErrorText(error) + "."};
+  return {StaFailure::Io, doing + " nem sikerült: " + text::SystemErrorText(error) + "."};
 }
 
 Failure LockedFailure() {

@@ -1,11 +1,13 @@
 #include "model/definition.h"
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 
 #include "model/number_text.h"
 #include "text/blanks.h"
+#include "text/messages.h"
 
 namespace meresszim {
 namespace {
@@ -61,25 +63,34 @@ Result<Definition> ParseDefinition(std::string_view text) {
   return Definition(std::move(texts));
 }
 
+namespace {
+
+Error Unreadable(const std::string& path, const std::string& why) {
+  return Error{"A kísérletleírás nem olvasható, mert " + why + ": " + path};
+}
+
+Error SystemRefusal(const std::string& path, int error) {
+  return Unreadable(path, text::SystemErrorText(error));
+}
+
+}  // namespace
+
 Result<std::string> ReadDefinitionFile(const std::string& path) {
   // A device or a pipe could feed the reader without end; only a regular file is a definition.
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    return Error{"A kísérletleírás nem olvasható, mert nincs ilyen fájl: " + path};
-  }
-  if (status.type() == std::filesystem::file_type::directory) {
-    return Error{"A kísérletleírás nem olvasható, mert ez mappa, nem fájl: " + path};
-  }
+  if (status.type() == std::filesystem::file_type::not_found) return SystemRefusal(path, ENOENT);
+  if (error) return SystemRefusal(path, error.value());
+  if (status.type() == std::filesystem::file_type::directory) return SystemRefusal(path, EISDIR);
   if (!std::filesystem::is_regular_file(status)) {
-    return Error{"A kísérletleírás nem olvasható, mert nem közönséges fájl: " + path};
+    return Unreadable(path, "nem közönséges fájl");
   }
+  errno = 0;
   std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) return SystemRefusal(path, errno != 0 ? errno : EIO);
   std::string content(kMaxDefinitionBytes + 1, '\0');
   file.read(content.data(), static_cast<std::streamsize>(content.size()));
-  if (file.bad() || (!file.eof() && !file)) {
-    return Error{"A kísérletleírás nem olvasható: " + path};
-  }
+  if (file.bad() || (!file.eof() && !file)) return SystemRefusal(path, errno != 0 ? errno : EIO);
   content.resize(static_cast<std::size_t>(file.gcount()));
   if (content.size() > kMaxDefinitionBytes) {
     return Error{"A kísérletleírás túl nagy (legfeljebb 1 MiB lehet): " + path};

@@ -17,4 +17,16 @@ std::optional<double> AcceptedFactorValue(std::string_view text, double min, dou
   return entry.value;
 }
 
+// Appended rather than added to, which GCC 12 would warn about wrongly.
+std::string FactorName(int factor) {
+  std::string name = "X";
+  return name.append(std::to_string(factor));
+}
+
+std::string OutOfRangeText(std::string_view shown, double min, double max, char decimalSeparator) {
+  return "az értelmezési tartományon kívül esik: " + std::string(shown) + " (" +
+         NumberText(min, decimalSeparator) + " és " + NumberText(max, decimalSeparator) +
+         " között lehet)";
+}
+
 }  // namespace meresszim

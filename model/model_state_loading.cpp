@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "model/factor_value.h"
 #include "model/number_text.h"
 #include "text/blanks.h"
 
@@ -148,7 +149,7 @@ std::optional<Error> CheckRanges(const ModelState& state) {
                                  : "fordított: az alsó határ (" + NumberText(min, '.') +
                                        ") nagyobb a felsőnél (" + NumberText(max, '.') + ").";
     return Error{"Hibás kísérletleírás: " + WithArticle(k) + " és " + std::to_string(k + 1) +
-                 " azonosítójú bejegyzés (az X" + std::to_string(i + 1) +
+                 " azonosítójú bejegyzés (az " + FactorName(static_cast<int>(i) + 1) +
                  " faktor alsó és felső határa) " + what};
   }
   return std::nullopt;

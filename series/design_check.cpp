@@ -1,5 +1,6 @@
 #include "series/design_check.h"
 
+#include "model/factor_value.h"
 #include "model/number_text.h"
 
 namespace meresszim {
@@ -16,18 +17,18 @@ std::optional<BadValueKind> JudgeValue(const datafile::Table& table, std::int32_
   return BadValueKind::OutOfRange;
 }
 
-const char* KindText(BadValueKind kind) {
-  switch (kind) {
+std::string KindText(const BadDesignValue& bad, char separator) {
+  switch (bad.kind) {
     case BadValueKind::Blank:
       return "hiányzik";
     case BadValueKind::Text:
-      return "nem szám";
+      return "nem szám: „" + bad.text + "”";
     case BadValueKind::Unreadable:
       return "nem olvasható";
     case BadValueKind::OutOfRange:
       break;
   }
-  return "az értelmezési tartományon kívül esik";
+  return OutOfRangeText(NumberText(bad.value, separator), bad.min, bad.max, separator);
 }
 
 // A blank value that the file holds as text is told apart, with its text.
@@ -38,14 +39,6 @@ BadDesignValue Judged(const DataFile& file, BadDesignValue bad, std::int32_t var
     bad.text = *std::move(text);
   }
   return bad;
-}
-
-// What follows the kind: the text of a text cell, the value and the range of one out of range.
-std::string Shown(const BadDesignValue& bad, char separator) {
-  if (bad.kind == BadValueKind::Text) return ": „" + bad.text + "”";
-  if (bad.kind != BadValueKind::OutOfRange) return {};
-  return ": " + NumberText(bad.value, separator) + " (" + NumberText(bad.min, separator) + " és " +
-         NumberText(bad.max, separator) + " között lehet)";
 }
 
 }  // namespace
@@ -75,8 +68,8 @@ std::optional<BadDesignValue> CheckDesignValues(const DataFile& file, const Mode
 }
 
 std::string DescribeBadValue(const BadDesignValue& bad, char decimalSeparator) {
-  return WithArticle(bad.caseNo, true) + ". eset x" + std::to_string(bad.factor) +
-         " faktorának értéke " + KindText(bad.kind) + Shown(bad, decimalSeparator) + ".";
+  return WithArticle(bad.caseNo, true) + ". eset " + FactorName(bad.factor) +
+         " faktorának értéke " + KindText(bad, decimalSeparator) + ".";
 }
 
 }  // namespace meresszim

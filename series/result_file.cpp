@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/factor_value.h"
 #include "series/series_run.h"
 
 namespace meresszim {
@@ -30,7 +31,7 @@ bool EndsWithBlankCase(const DataFile& file) {
 }  // namespace
 
 void NameResultVariables(DataFile& file, std::int16_t factorCount) {
-  for (std::int16_t i = 1; i <= factorCount; ++i) file.SetName(i, "X" + std::to_string(i));
+  for (std::int16_t i = 1; i <= factorCount; ++i) file.SetName(i, FactorName(i));
   file.SetName(ResultFileVariables(factorCount), kResultVariable);
 }
 

@@ -1,6 +1,7 @@
 #include "text/messages.h"
 
 #include <array>
+#include <cerrno>
 
 namespace meresszim::text {
 namespace {
@@ -65,6 +66,37 @@ std::string OpenFailureText(OpenRefusal why, std::string_view reason) {
       break;
   }
   return WithReason(failed, reason);
+}
+
+// The system's own texts follow the user's language settings; these are ours.
+std::string SystemErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+      return "a fájl vagy a mappája nem létezik";
+    case EACCES:
+    case EPERM:
+      return "nincs hozzá jogosultság";
+    case EROFS:
+      return "a lemez csak olvasható";
+    case ENOSPC:
+    case EDQUOT:
+      return "megtelt a lemez";
+    case EIO:
+      return "az adathordozó nem olvasható vagy nem írható";
+    case EISDIR:
+      return "ez egy mappa, nem fájl";
+    case ENAMETOOLONG:
+      return "túl hosszú a fájl neve";
+    case EMFILE:
+    case ENFILE:
+      return "túl sok fájl van megnyitva";
+    case ENOMEM:
+      return "nincs elég memória";
+    case EEXIST:
+      return "közben egy másik fájl jött létre ugyanezen a néven";
+    default:
+      return "rendszerhiba (" + std::to_string(error) + ")";
+  }
 }
 
 std::string SaveFailureText(std::string_view reason) { return WithReason(kSaveFailed, reason); }

@@ -68,4 +68,7 @@ std::string SaveFailureText(std::string_view reason);
 // A failed finish (the blank last case deleted, the file closed), with the library's reason.
 std::string CloseFailureText(std::string_view reason);
 
+// Why a system call failed, from its errno value, in a few words: "nincs hozzá jogosultság".
+std::string SystemErrorText(int error);
+
 }  // namespace meresszim::text

@@ -84,7 +84,7 @@ TEST(Measure, RefusesEveryTextThatIsNoNumber) {
       const CommandRun run = Measure(args);
       EXPECT_EQ(run.status, kExitBadInput) << text;
       EXPECT_EQ(run.out, "") << text;
-      EXPECT_EQ(run.err, "meresszim: Hibás adat: az x" + factor + " faktor értéke nem szám: „" +
+      EXPECT_EQ(run.err, "meresszim: Hibás adat: Az X" + factor + " faktor értéke nem szám: „" +
                              text + "”.\n");
     }
   }
@@ -150,18 +150,25 @@ TEST_P(MeasureRefusalTest, EndsWithStatusTwoAndOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, MeasureRefusalTest,
     ::testing::Values(
-        RefusalCase{"AboveRange", {"240,5"}, "az x1 faktor értéke („240,5”) nincs a 0 és 240"},
-        RefusalCase{"NegativeValueIsNoOption", {"-1"}, "az x1 faktor értéke („-1”)"},
-        RefusalCase{"NoNumber", {"120", "abc"}, "az x2 faktor értéke nem szám: „abc”"},
+        RefusalCase{
+            "AboveRange",
+            {"240,5"},
+            "Hibás adat: Az X1 faktor értéke az értelmezési tartományon kívül esik: „240,5” (0 "
+            "és 240 között lehet)."},
+        RefusalCase{"NegativeValueIsNoOption",
+                    {"-1"},
+                    "Az X1 faktor értéke az értelmezési tartományon kívül esik: „-1”"},
+        RefusalCase{"NoNumber", {"120", "abc"}, "Az X2 faktor értéke nem szám: „abc”"},
         RefusalCase{"TooManyValues", {"1", "220", "3", "4"}, "Túl sok érték"},
         RefusalCase{"UnknownOption", {"--fast"}, "Ismeretlen kapcsoló: --fast"},
-        RefusalCase{"DefinitionWithoutFile", {"--definition"}, "hiányzik a fájl neve"},
+        RefusalCase{
+            "DefinitionWithoutFile", {"--definition"}, "A --definition után hiányzik az értéke."},
         RefusalCase{"MissingDefinitionFile",
                     {"--definition", MERESSZIM_FIXTURES_DIR "/no_such_definition.txt"},
-                    "nem olvasható, mert nincs ilyen fájl: "},
+                    "nem olvasható, mert a fájl vagy a mappája nem létezik: "},
         RefusalCase{"DefinitionIsAFolder",
                     {"--definition", MERESSZIM_FIXTURES_DIR},
-                    "nem olvasható, mert ez mappa, nem fájl: "},
+                    "nem olvasható, mert ez egy mappa, nem fájl: "},
         RefusalCase{"EndlessDefinition", {"--definition", "/dev/zero"}, "nem közönséges fájl"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -91,12 +91,12 @@ const Refusal kRefusals[] = {
      "legalább annyi változónak"},
     {"the largest first column the option reads",
      {{"A", "B", "C", "D"}, {{13, 250, 42, 0}}},
-     {"--first-column", "2147483647"},
-     "legfeljebb 2"},
+     {"--first-column", "32767"},
+     "a --first-column értéke (32767) 1 és 2 között lehet."},
     {"a first column too far right",
      {{"A", "B", "C", "D"}, {{13, 250, 42, 0}}},
      {"--first-column", "3"},
-     "legfeljebb 2"},
+     "a --first-column értéke (3) 1 és 2 között lehet."},
     {"a first column that is no number",
      {{"A", "B", "C"}, {{13, 250, 42}}},
      {"--first-column", "x"},
@@ -106,11 +106,15 @@ const Refusal kRefusals[] = {
      {"--first-column", "0"},
      "--first-column"},
     {"a file without cases", {{"A", "B", "C"}, {}}, {}, "nincs egyetlen eset sem"},
-    {"a value out of range", {{"A", "B", "C"}, {{13, 250, 42}, {13, 500, 42}}}, {}, "2. eset x2"},
+    {"a value out of range",
+     {{"A", "B", "C"}, {{13, 250, 42}, {13, 500, 42}}},
+     {},
+     "Hibás adat: A 2. eset X2 faktorának értéke az értelmezési tartományon kívül esik: 500 "
+     "(210 és 490 között lehet)."},
     {"a blank value",
      {{"A", "B", "C"}, {{13, 250, 42}, {testing::kBlank, 250, 42}}},
      {},
-     "2. eset x1"},
+     "Hibás adat: A 2. eset X1 faktorának értéke hiányzik."},
     {"a case without a result",
      {{"A", "B", "C"}, {{240, 210, 0}, {13, 250, 42}}},
      {"--definition", kSqrt},
@@ -170,6 +174,7 @@ TEST_P(SeriesCommand, AFailedWriteEndsWithStatus1AndLeavesTheFileAsItWas) {
     run = Series({path});
   }
   EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_THAT(run.err, ::testing::StartsWith("meresszim: " + path + ": "));
   EXPECT_THAT(run.err, HasSubstr("NEM sikerült"));
   EXPECT_EQ(Bytes(path), before);
 }

@@ -105,7 +105,7 @@ TEST_F(DesignCheck, ReadsTheFactorsFromTheChosenColumns) {
   ASSERT_TRUE(bad);
   EXPECT_TRUE(*bad == (BadDesignValue{1, 1, BadValueKind::OutOfRange}));
   EXPECT_EQ(DescribeBadValue(*bad),
-            "Az 1. eset x1 faktorának értéke az értelmezési tartományon kívül esik: 1000 (0 és "
+            "Az 1. eset X1 faktorának értéke az értelmezési tartományon kívül esik: 1000 (0 és "
             "240 között lehet).");
 }
 
@@ -117,17 +117,17 @@ TEST_F(DesignCheck, TextInAFactorColumnFailsNamingTheCaseWhileOtherColumnsMayHol
   const auto bad = CheckDesignValues(file.value(), model_, 1);
   ASSERT_TRUE(bad);
   EXPECT_TRUE(*bad == (BadDesignValue{2, 2, BadValueKind::Text}));
-  EXPECT_EQ(DescribeBadValue(*bad), "A 2. eset x2 faktorának értéke nem szám: „x”.");
+  EXPECT_EQ(DescribeBadValue(*bad), "A 2. eset X2 faktorának értéke nem szám: „x”.");
 }
 
 TEST(DescribeBadValue, NamesTheCaseAndTheFactor) {
   EXPECT_EQ(DescribeBadValue({12, 3, BadValueKind::Blank}),
-            "A 12. eset x3 faktorának értéke hiányzik.");
+            "A 12. eset X3 faktorának értéke hiányzik.");
 }
 
 TEST(DescribeBadValue, WritesTheValueAndTheRangeWithTheSeparatorGiven) {
   EXPECT_EQ(DescribeBadValue({5, 2, BadValueKind::OutOfRange, {}, 500.5, 210, 490.25}, ','),
-            "Az 5. eset x2 faktorának értéke az értelmezési tartományon kívül esik: 500,5 (210 és "
+            "Az 5. eset X2 faktorának értéke az értelmezési tartományon kívül esik: 500,5 (210 és "
             "490,25 között lehet).");
 }
 

@@ -24,10 +24,10 @@ async function chooseDesign(page, path) {
 }
 
 const refusedDesigns = [
-  { name: "szoveg.csv", content: "X1,X2,X3\n13,250,42\n13,abc,42\n", says: "A 2. eset x2 faktorának értéke nem szám: „abc”." },
+  { name: "szoveg.csv", content: "X1,X2,X3\n13,250,42\n13,abc,42\n", says: "A 2. eset X2 faktorának értéke nem szám: „abc”." },
   { name: "kivul.csv", content: "X1,X2,X3\n13,250,42\n250.5,250,42\n",
-    says: "A 2. eset x1 faktorának értéke az értelmezési tartományon kívül esik: 250.5 (0 és 240 között lehet)." },
-  { name: "ures.csv", content: "X1,X2,X3\n13,,42\n", says: "Az 1. eset x2 faktorának értéke hiányzik." },
+    says: "A 2. eset X1 faktorának értéke az értelmezési tartományon kívül esik: 250.5 (0 és 240 között lehet)." },
+  { name: "ures.csv", content: "X1,X2,X3\n13,,42\n", says: "Az 1. eset X2 faktorának értéke hiányzik." },
 ];
 
 for (const design of refusedDesigns) {
