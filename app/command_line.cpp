@@ -32,6 +32,8 @@ void PrintHelp(std::ostream& out) {
   for (const Command& command : kCommands) out << "  meresszim " << command.usage << '\n';
   out << "  meresszim --help | -h | --version\n"
       << "\nMinden parancs kiírja a saját használatát: meresszim PARANCS --help (vagy -h).\n"
+      << "Egy kapcsolót csak egyszer lehet megadni; a -- után minden argumentum fájlnév vagy "
+         "érték.\n"
       << "\nKilépési kód: 0, ha a munka elkészült; 2, ha a bemenet hibás (az argumentumok, a\n"
       << "kísérletleírás, egy nem olvasható adatfájl, egy tartományon kívüli érték); 1, ha a\n"
       << "bemenet jó, de a munka nem sikerült (sikertelen írás, egy másik program által "

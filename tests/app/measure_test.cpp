@@ -117,6 +117,7 @@ TEST(CommandLine, HelpNamesItsShortFormAndTheHelpOfEachCommand) {
   const CommandRun run = RunCommand({"--help"});
   EXPECT_THAT(run.out, HasSubstr("meresszim --help | -h | --version"));
   EXPECT_THAT(run.out, HasSubstr("meresszim PARANCS --help (vagy -h)"));
+  EXPECT_THAT(run.out, HasSubstr("a -- után minden argumentum fájlnév vagy érték"));
   for (const char* command :
        {"measure", "series", "convert", "show", "key", "check", "surface", "variant"}) {
     for (const char* help : {"--help", "-h"}) {
