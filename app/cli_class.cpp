@@ -23,26 +23,37 @@ namespace {
 constexpr const char* kUsage =
     "Használat:\n"
     "  meresszim class new MAPPA --roster FÁJL [--definition FÁJL] [--budget N] [--seed N]\n"
+    "                      [--goal max|min]\n"
     "  meresszim class serve MAPPA [--listen GÉP:PORT] [--tls-cert FÁJL --tls-key FÁJL]\n"
     "  meresszim class definition MAPPA NÉV\n"
     "  meresszim class check MAPPA FÁJL|MAPPA... [--csv] [--first-column K]\n"
+    "  meresszim class report MAPPA [--out FÁJL]\n"
     "new: új osztály a MAPPA mappában (nem létezhet még). A névsor bármely adatfájl, amelyet a\n"
     "program olvas: egy eset egy diák, a neve a nev (név) változóban, ennek híján az első\n"
     "szöveges változóban. Minden diák a kísérlet (alapértelmezés: a beépített) egy saját\n"
     "változatát kapja a variant parancs szabályai szerint (a k-adik diáké az N + k - 1 magból),\n"
     "és egy belépési kódot. A kódok a kiosztas.csv (nev,kod), az oktatóé a tanar-kod.txt\n"
     "fájlba kerülnek; mindkettőt csak a tulajdonosuk olvashatja. --budget N: diákonként\n"
-    "legfeljebb N mérés.\n"
+    "legfeljebb N mérés. --goal: a legnagyobb (max, alapértelmezés) vagy a legkisebb (min)\n"
+    "eredmény a cél; ehhez méri a report a diákok legjobb eredményét.\n"
     "serve: az osztály kiszolgálása (alapértelmezés: 127.0.0.1:8080); a diákok a lap címét\n"
     "?code=KÓD végződéssel nyitják meg. Ctrl-C vagy SIGTERM állítja le.\n"
     "definition: a NÉV nevű diák kísérletleírása.\n"
-    "check: a beadott adatfájlok igazolása a naplóból (class check --help).\n";
+    "check: a beadott adatfájlok igazolása a naplóból (class check --help).\n"
+    "report: diákonként a legjobb eredmény és a változat optimuma (class report --help).\n";
 
 constexpr long long kMaxBudget = 1000000000;
 
 Result<std::string> DefinitionTextOf(const std::optional<std::string>& path) {
   if (!path) return std::string(BuiltInDefinitionText());
   return ReadDefinitionFile(*path);
+}
+
+Result<int> GoalOption(const OptionSet& options) {
+  const auto goal = options.Value("--goal");
+  if (!goal || *goal == "max") return 1;
+  if (*goal == "min") return -1;
+  return Error{"A --goal értéke max vagy min lehet: " + *goal};
 }
 
 int NewClassCommand(const OptionSet& options, std::ostream& out, std::ostream& err) {
@@ -57,6 +68,8 @@ int NewClassCommand(const OptionSet& options, std::ostream& out, std::ostream& e
   // Room for the seeds of the largest class a data file can list.
   const auto seed = WholeOption(options, "--seed", 0, kMaxSeed - INT32_MAX);
   if (!seed) return FailCommand(err, seed.error(), kExitBadInput);
+  const auto goal = GoalOption(options);
+  if (!goal) return FailCommand(err, goal.error(), kExitBadInput);
   const auto definitionPath = options.Value("--definition");
   const auto text = DefinitionTextOf(definitionPath);
   if (!text) return FailCommand(err, text.error(), kExitBadInput);
@@ -64,7 +77,7 @@ int NewClassCommand(const OptionSet& options, std::ostream& out, std::ostream& e
   if (!base) return FailCommand(err, base.error(), kExitBadInput);
   NewClass request{
       options.plain.front(), *roster, ExperimentName(definitionPath), text.value(), base.value(),
-      budget.value(),        0,       CommandLineCsvDialect()};
+      budget.value(),        0,       CommandLineCsvDialect(),        goal.value()};
   if (seed.value()) {
     request.seed = static_cast<std::uint64_t>(*seed.value());
   } else {
@@ -179,7 +192,7 @@ struct Subcommand {
 
 int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   static const Subcommand kSubcommands[] = {
-      {"new", {"--roster", "--definition", "--budget", "--seed"}, NewClassCommand},
+      {"new", {"--roster", "--definition", "--budget", "--seed", "--goal"}, NewClassCommand},
       {"serve", {"--listen", "--tls-cert", "--tls-key"}, ServeCommand},
       {"definition", {}, DefinitionCommand},
   };
@@ -187,6 +200,8 @@ int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     (args.empty() ? err : out) << kUsage;
     return args.empty() ? kExitBadInput : 0;
   }
+  if (args[0] == "report")
+    return RunClassReportCommand(Arguments(args.begin() + 1, args.end()), out, err);
   if (args[0] == "check")
     return RunClassCheckCommand(Arguments(args.begin() + 1, args.end()), out, err);
   for (const Subcommand& sub : kSubcommands) {

@@ -22,6 +22,7 @@ void WriteScreenRow(const std::vector<std::string>& cells, const std::vector<std
     line += cells[i];
     if (i + 1 < cells.size()) line += std::string(widths[i] - Width(cells[i]) + 2, ' ');
   }
+  line.erase(line.find_last_not_of(' ') + 1);
   out << line << '\n';
 }
 

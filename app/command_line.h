@@ -34,6 +34,7 @@ int RunSurfaceCommand(const Arguments& args, std::ostream& out, std::ostream& er
 int RunVariantCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunClassCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunClassReportCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Runs the command named by args[0]; --help and --version too. Returns nothing when args do not
 // name a command and are the window's (ReadWindowArguments), so that the caller starts the window.

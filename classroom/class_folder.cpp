@@ -49,7 +49,8 @@ std::optional<std::string> WriteOwnerFile(const std::string& path, const std::st
 std::optional<ClassFailure> FillFolder(const NewClass& request, const Handout& handout) {
   auto instructorCode = NewAccessCode();
   if (!instructorCode) return ClassFailure{instructorCode.error()};
-  const ClassInfo info{request.baseDefinition, request.budget, HashOfCode(instructorCode.value())};
+  const ClassInfo info{request.baseDefinition, request.budget, HashOfCode(instructorCode.value()),
+                       request.goal};
   const std::string database = ClassFile(request.folder, kClassDatabaseName);
   if (auto error = CreateSqliteClass(database, info, handout.students)) {
     return ClassFailure{error->message};

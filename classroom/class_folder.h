@@ -27,6 +27,7 @@ struct NewClass {
   std::optional<std::int64_t> budget;
   std::uint64_t seed = 0;  // the first student's variant; the k-th's is seed + k - 1
   StaCsvDialect dialect;   // of the handout table
+  int goal = 1;            // ClassInfo::goal
 };
 
 struct ClassFailure {

@@ -21,6 +21,8 @@ struct ClassInfo {
   std::string baseDefinition;          // the definition text the variants were drawn from
   std::optional<std::int64_t> budget;  // measurements a student may make; none: no limit
   CodeHash instructorHash{};
+  // Whether the best result is the largest (+1) or the smallest (-1) one.
+  int goal = 1;
 };
 
 struct StudentRecord {

@@ -12,14 +12,15 @@ namespace {
 // magic text at 0, the user version at 60 and the application id at 68, both big-endian).
 constexpr char kSqliteMagic[] = "SQLite format 3";
 constexpr std::uint32_t kApplicationId = 0x4D535A4F;  // "MSZO"
-constexpr std::uint32_t kSchemaVersion = 1;
+constexpr std::uint32_t kSchemaVersion = 2;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE class (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   base_definition TEXT NOT NULL,
   budget INTEGER,
-  instructor_hash BLOB NOT NULL
+  instructor_hash BLOB NOT NULL,
+  goal INTEGER NOT NULL DEFAULT 1 CHECK (goal IN (1, -1))
 );
 CREATE TABLE student (
   id INTEGER PRIMARY KEY,
@@ -174,13 +175,15 @@ class SqliteStore final : public ClassStore {
   }
 
   Result<ClassInfo> Info() override {
-    Statement stmt(db_, "SELECT base_definition, budget, instructor_hash FROM class WHERE id = 1");
+    Statement stmt(db_,
+                   "SELECT base_definition, budget, instructor_hash, goal FROM class WHERE id = 1");
     if (sqlite3_step(stmt.get()) != SQLITE_ROW) return Failure();
     ClassInfo info;
     info.baseDefinition = TextColumn(stmt.get(), 0);
     if (sqlite3_column_type(stmt.get(), 1) != SQLITE_NULL)
       info.budget = sqlite3_column_int64(stmt.get(), 1);
     info.instructorHash = HashColumn(stmt.get(), 2);
+    info.goal = sqlite3_column_int(stmt.get(), 3);
     return info;
   }
 
@@ -284,12 +287,13 @@ Result<std::unique_ptr<SqliteStore>> Connect(const std::string& path, int flags)
 
 std::optional<Error> InsertClass(SqliteStore& store, const ClassInfo& info,
                                  const std::vector<StudentRecord>& students) {
-  Statement cls(
-      store.db(),
-      "INSERT INTO class (id, base_definition, budget, instructor_hash) VALUES (1, ?, ?, ?)");
+  Statement cls(store.db(),
+                "INSERT INTO class (id, base_definition, budget, instructor_hash, goal) VALUES (1, "
+                "?, ?, ?, ?)");
   sqlite3_bind_text(cls.get(), 1, info.baseDefinition.c_str(), -1, SQLITE_STATIC);
   if (info.budget) sqlite3_bind_int64(cls.get(), 2, *info.budget);
   sqlite3_bind_blob(cls.get(), 3, info.instructorHash.data(), 32, SQLITE_STATIC);
+  sqlite3_bind_int(cls.get(), 4, info.goal);
   if (sqlite3_step(cls.get()) != SQLITE_DONE) return store.Failure();
   Statement add(
       store.db(),

@@ -1,0 +1,207 @@
+// meresszim class report MAPPA [--out FÁJL]: one row per student, their best result against the
+// true optimum of their variant; on screen, or as .csv, .xlsx (through the data-file library) or
+// a self-contained .html table.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "app/cli_experiment.h"
+#include "app/cli_locale.h"
+#include "app/cli_options.h"
+#include "app/cli_report.h"
+#include "app/cli_table.h"
+#include "app/command_line.h"
+#include "classroom/class_folder.h"
+#include "classroom/class_report.h"
+#include "classroom/csv_field.h"
+#include "classroom/sqlite_store.h"
+#include "datafile/sta.h"
+#include "text/exact_number.h"
+
+namespace meresszim {
+namespace {
+
+constexpr const char* kUsage =
+    "Használat: meresszim class report MAPPA [--out FÁJL]\n"
+    "Diákonként egy sor: a mérések száma és a keret, az eddigi legjobb eredmény (a class new\n"
+    "--goal szerint a legnagyobb vagy a legkisebb) és a faktorértékei, a diák változatának\n"
+    "valódi optimuma és a helye, a kettő távolsága (tavolsag: a modell faktorain a legnagyobb\n"
+    "eltérés a faktor tartományának arányában, 0 az optimumban, legfeljebb 1) és az eredmények\n"
+    "eltérése, végül az utolsó mérés ideje (UTC).\n"
+    "--out FÁJL: .csv (a számformátum beállítása szerinti tagolással), .xlsx vagy .html (önálló\n"
+    "táblázat); nélküle a képernyőre.\n";
+
+std::string Number(const std::optional<double>& value) { return value ? ShortestText(*value) : ""; }
+
+std::string Shown(const std::optional<double>& value) { return value ? ShortNumber(*value) : ""; }
+
+std::string BestPlaceText(const StudentReport& s) {
+  std::string text;
+  for (std::size_t i = 0; i < s.bestPlace.size(); ++i) {
+    text +=
+        (i ? ", " : "") + FactorName(static_cast<int>(i) + 1) + " = " + ShortNumber(s.bestPlace[i]);
+  }
+  return text;
+}
+
+// The value of factor f (from 0) at the optimum, for the model factors only.
+std::optional<double> OptimumAt(const StudentReport& s, std::size_t f) {
+  if (!s.optimum) return std::nullopt;
+  if (f == static_cast<std::size_t>(s.state.FactorA - 1)) return s.optimum->a;
+  if (f == static_cast<std::size_t>(s.state.FactorB - 1)) return s.optimum->b;
+  return std::nullopt;
+}
+
+std::optional<double> At(const std::vector<double>& values, std::size_t f) {
+  return f < values.size() ? std::optional<double>(values[f]) : std::nullopt;
+}
+
+std::string BudgetText(const ClassReport& report) {
+  return report.budget ? std::to_string(*report.budget) : "";
+}
+
+// Every column, numbers in their shortest exact form: the rows of the .csv and .xlsx reports.
+TextTableRows FileRows(const ClassReport& report, std::vector<std::string>& names) {
+  names = {"nev", "meresek", "keret", "legjobb"};
+  const auto n = static_cast<std::size_t>(report.factorCount);
+  for (std::size_t f = 0; f < n; ++f) names.push_back("legjobb_" + FactorName(int(f) + 1));
+  names.push_back("optimum");
+  for (std::size_t f = 0; f < n; ++f) names.push_back("optimum_" + FactorName(int(f) + 1));
+  names.push_back("tavolsag");
+  for (std::size_t f = 0; f < n; ++f) names.push_back("tavolsag_" + FactorName(int(f) + 1));
+  names.insert(names.end(), {"elteres", "utolso"});
+  TextTableRows rows;
+  for (const StudentReport& s : report.students) {
+    std::vector<std::string> row = {s.name, std::to_string(s.used), BudgetText(report),
+                                    Number(s.best)};
+    for (std::size_t f = 0; f < n; ++f) row.push_back(Number(At(s.bestPlace, f)));
+    row.push_back(Number(s.optimumValue));
+    for (std::size_t f = 0; f < n; ++f) row.push_back(Number(OptimumAt(s, f)));
+    row.push_back(Number(s.distance));
+    for (std::size_t f = 0; f < n; ++f) {
+      row.push_back(Number(f < s.factorDistance.size() ? s.factorDistance[f] : std::nullopt));
+    }
+    row.insert(row.end(), {Number(s.resultGap), s.lastTime});
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+const TextTableHeader kScreenHeader = {
+    {"nev", "Név"},         {"meresek", "Mérések"},
+    {"keret", "Keret"},     {"legjobb", "Legjobb"},
+    {"hely", "Helye"},      {"optimum", "Optimum"},
+    {"ohely", "Helye"},     {"tavolsag", "Távolság"},
+    {"elteres", "Eltérés"}, {"utolso", "Utolsó mérés"},
+};
+
+TextTableRows ScreenRows(const ClassReport& report) {
+  TextTableRows rows;
+  for (const StudentReport& s : report.students) {
+    rows.push_back({s.name, std::to_string(s.used), BudgetText(report), Shown(s.best),
+                    BestPlaceText(s), Shown(s.optimumValue),
+                    s.optimum ? PlaceText(s.state, *s.optimum) : "", Shown(s.distance),
+                    Shown(s.resultGap), s.lastTime});
+  }
+  return rows;
+}
+
+std::string HtmlEscaped(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string HtmlReport(const ClassReport& report) {
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"hu\"><head><meta charset=\"utf-8\"><title>Az osztály "
+      "eredményei</title>\n<style>table{border-collapse:collapse;font-family:sans-serif}"
+      "td,th{border:1px solid #999;padding:2px 6px}td{text-align:right}"
+      "td:first-child{text-align:left}</style></head><body>\n<table>\n<tr>";
+  for (const auto& column : kScreenHeader) html += "<th>" + HtmlEscaped(column.second) + "</th>";
+  html += "</tr>\n";
+  for (const auto& row : ScreenRows(report)) {
+    html += "<tr>";
+    for (const std::string& cell : row) html += "<td>" + HtmlEscaped(cell) + "</td>";
+    html += "</tr>\n";
+  }
+  return html + "</table>\n</body></html>\n";
+}
+
+// The .csv or .xlsx report: the rows written as a plain .csv in a folder of our own, then saved
+// by the data-file library in the format and dialect of `path`, all or nothing.
+std::optional<std::string> SaveDataReport(const ClassReport& report, const std::string& path) {
+  std::vector<std::string> names;
+  const TextTableRows rows = FileRows(report, names);
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? "," : "") + names[i];
+  for (const auto& row : rows) {
+    text += '\n';
+    for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "," : "") + CsvField(row[i], ',');
+  }
+  char folder[] = "/tmp/meresszim-report-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return "Nem készíthető ideiglenes mappa a jelentésnek.";
+  const std::string plain = std::string(folder) + "/jelentes.csv";
+  std::optional<std::string> failure;
+  if (StaWriteWholeFile(plain.c_str(), text + '\n') != 0) failure = StaLastError();
+  const StaHandle file = failure ? 0 : StaOpenFile(plain.c_str());
+  if (!failure && file == 0) failure = StaLastError();
+  if (!failure && StaSaveFileAs(file, path.c_str(), CommandLineCsvDialect()) != 0) {
+    failure = path + ": " + StaLastError();
+  }
+  if (file != 0) StaCloseWithoutSaving(file);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return failure;
+}
+
+std::optional<std::string> WriteReport(const ClassReport& report, const std::string& path) {
+  if (std::filesystem::path(path).extension() == ".html") {
+    const auto failure = SaveTextFile(path, HtmlReport(report));
+    return failure ? std::optional<std::string>(path + ": " + *failure) : std::nullopt;
+  }
+  return SaveDataReport(report, path);
+}
+
+}  // namespace
+
+int RunClassReportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+  OptionSet options;
+  if (auto status = ReadCommandOptions(args, {"--out"}, kUsage, out, err, options)) return *status;
+  if (options.plain.size() != 1) return FailCommand(err, "Egy mappát kell megadni.", kExitBadInput);
+  auto store = OpenSqliteClass(ClassFile(options.plain[0], kClassDatabaseName), false);
+  if (!store) return FailCommand(err, store.error(), kExitBadInput);
+  const auto report = ReportClass(*store.value());
+  if (!report) return FailCommand(err, report.error(), kExitFailure);
+  const auto path = options.Value("--out");
+  if (!path) {
+    WriteScreenTable(kScreenHeader, ScreenRows(report.value()), out);
+    return 0;
+  }
+  if (auto failure = WriteReport(report.value(), *path)) {
+    return FailCommand(err, *failure, kExitFailure);
+  }
+  out << "Megírva: " << *path << '\n';
+  return 0;
+}
+
+}  // namespace meresszim
