@@ -27,7 +27,7 @@ constexpr const char* kUsage =
     "  meresszim class serve MAPPA [--listen GÉP:PORT] [--tls-cert FÁJL --tls-key FÁJL]\n"
     "  meresszim class definition MAPPA NÉV\n"
     "  meresszim class check MAPPA FÁJL|MAPPA... [--csv] [--first-column K]\n"
-    "  meresszim class report MAPPA [--out FÁJL]\n"
+    "  meresszim class report MAPPA [--out FÁJL] [--pictures MAPPA]\n"
     "new: új osztály a MAPPA mappában (nem létezhet még). A névsor bármely adatfájl, amelyet a\n"
     "program olvas: egy eset egy diák, a neve a nev (név) változóban, ennek híján az első\n"
     "szöveges változóban. Minden diák a kísérlet (alapértelmezés: a beépített) egy saját\n"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/cli_class_pictures.h"
 #include "app/cli_experiment.h"
 #include "app/cli_locale.h"
 #include "app/cli_options.h"
@@ -24,14 +25,16 @@ namespace meresszim {
 namespace {
 
 constexpr const char* kUsage =
-    "Használat: meresszim class report MAPPA [--out FÁJL]\n"
+    "Használat: meresszim class report MAPPA [--out FÁJL] [--pictures MAPPA]\n"
     "Diákonként egy sor: a mérések száma és a keret, az eddigi legjobb eredmény (a class new\n"
     "--goal szerint a legnagyobb vagy a legkisebb) és a faktorértékei, a diák változatának\n"
     "valódi optimuma és a helye, a kettő távolsága (tavolsag: a modell faktorain a legnagyobb\n"
     "eltérés a faktor tartományának arányában, 0 az optimumban, legfeljebb 1) és az eredmények\n"
     "eltérése, végül az utolsó mérés ideje (UTC).\n"
     "--out FÁJL: .csv (a számformátum beállítása szerinti tagolással), .xlsx vagy .html (önálló\n"
-    "táblázat); nélküle a képernyőre.\n";
+    "táblázat); nélküle (és a --pictures nélkül) a képernyőre.\n"
+    "--pictures MAPPA: diákonként egy kép (NN-NÉV.png) a változata felületéről, mint a surface\n"
+    "parancsnál, a diák méréseivel mint pontokkal, a diák nevével a címben.\n";
 
 std::string Number(const std::optional<double>& value) { return value ? ShortestText(*value) : ""; }
 
@@ -186,15 +189,22 @@ std::optional<std::string> WriteReport(const ClassReport& report, const std::str
 
 int RunClassReportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   OptionSet options;
-  if (auto status = ReadCommandOptions(args, {"--out"}, kUsage, out, err, options)) return *status;
+  if (auto status = ReadCommandOptions(args, {"--out", "--pictures"}, kUsage, out, err, options))
+    return *status;
   if (options.plain.size() != 1) return FailCommand(err, "Egy mappát kell megadni.", kExitBadInput);
   auto store = OpenSqliteClass(ClassFile(options.plain[0], kClassDatabaseName), false);
   if (!store) return FailCommand(err, store.error(), kExitBadInput);
   const auto report = ReportClass(*store.value());
   if (!report) return FailCommand(err, report.error(), kExitFailure);
   const auto path = options.Value("--out");
+  const auto pictures = options.Value("--pictures");
+  if (pictures) {
+    if (auto failure = WriteClassPictures(report.value(), *pictures, out)) {
+      return FailCommand(err, *failure, kExitFailure);
+    }
+  }
   if (!path) {
-    WriteScreenTable(kScreenHeader, ScreenRows(report.value()), out);
+    if (!pictures) WriteScreenTable(kScreenHeader, ScreenRows(report.value()), out);
     return 0;
   }
   if (auto failure = WriteReport(report.value(), *path)) {

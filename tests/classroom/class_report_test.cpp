@@ -118,6 +118,16 @@ TEST_F(ClassReportTest, WritesAWorkbookAPageAndTheScreen) {
   EXPECT_THAT(screen.out, HasSubstr("Cili"));
 }
 
+TEST_F(ClassReportTest, DrawsOnePicturePerStudentNamedAfterThem) {
+  const CommandRun run =
+      RunCommand({"class", "report", temp_.File("osztaly"), "--pictures", temp_.File("kepek")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"01-Anna.png", "02-Béla.png", "03-Cili.png"}) {
+    EXPECT_EQ(ReadBytes(temp_.File(std::string("kepek/") + name)).substr(1, 3), "PNG") << name;
+  }
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("Távolság")));
+}
+
 TEST(ClassGoal, TheSmallestResultIsTheBestWithGoalMin) {
   TempFolder temp;
   WriteBytes(temp.File("nevsor.csv"), "nev\nAnna\n");
