@@ -49,10 +49,10 @@ std::optional<StaCsvDialect> NamedDialect(const std::string& name) {
 }
 
 Result<ConvertRequest> ReadRequest(const OptionSet& options) {
-  if (auto error =
-          PlainCount(options, 2, "Két fájl nevét kell megadni: a bemenetét és a kimenetét.")) {
-    return *error;
-  }
+  constexpr const char* kTwoNames = "Két fájl nevét kell megadni: a bemenetét és a kimenetét.";
+  if (auto error = PlainCount(options, 2, kTwoNames)) return *error;
+  // An empty name is no name: the library's refusal of it would be told of the other file.
+  if (options.plain[0].empty() || options.plain[1].empty()) return Error{kTwoNames};
   ConvertRequest request{std::nullopt, options.plain};
   if (const auto name = options.Value("--csv-dialect")) {
     request.dialect = NamedDialect(*name);

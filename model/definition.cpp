@@ -33,6 +33,14 @@ std::optional<int> ParseId(std::string_view text) {
   return id;
 }
 
+Error Unreadable(const std::string& path, const std::string& why) {
+  return Error{"A kísérletleírás nem olvasható, mert " + why + ": " + path};
+}
+
+Error SystemRefusal(const std::string& path, int error) {
+  return Unreadable(path, text::SystemErrorText(error));
+}
+
 }  // namespace
 
 std::optional<std::string_view> Definition::Text(int id) const {
@@ -62,18 +70,6 @@ Result<Definition> ParseDefinition(std::string_view text) {
   }
   return Definition(std::move(texts));
 }
-
-namespace {
-
-Error Unreadable(const std::string& path, const std::string& why) {
-  return Error{"A kísérletleírás nem olvasható, mert " + why + ": " + path};
-}
-
-Error SystemRefusal(const std::string& path, int error) {
-  return Unreadable(path, text::SystemErrorText(error));
-}
-
-}  // namespace
 
 Result<std::string> ReadDefinitionFile(const std::string& path) {
   // A device or a pipe could feed the reader without end; only a regular file is a definition.

@@ -128,6 +128,8 @@ TEST_F(CommandLineTest, MessagesNameWhatIsAtFault) {
       {{"series", "a.sta", "b.sta"}, "Fölösleges argumentum: b.sta"},
       {{"check", "a.sta", "b.sta"}, "Fölösleges argumentum: b.sta"},
       {{"convert", "a.sta", "b.csv", "c.csv"}, "Fölösleges argumentum: c.csv"},
+      {{"convert", "{dir}/text.csv", ""},
+       "Két fájl nevét kell megadni: a bemenetét és a kimenetét."},
       {{"surface", "a.png", "b.png"}, "Fölösleges argumentum: b.png"},
       {{"class", "definition", "c", "Anna", "Béla"}, "Fölösleges argumentum: Béla"},
       // The input holds what the output cannot; the output's name is its own fault.
