@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "                      [--goal max|min]\n"
     "  meresszim class serve MAPPA [--listen GÉP:PORT] [--tls-cert FÁJL --tls-key FÁJL]\n"
     "  meresszim class definition MAPPA NÉV\n"
+    "  meresszim class reveal MAPPA\n"
     "  meresszim class check MAPPA FÁJL|MAPPA... [--csv] [--first-column K]\n"
     "  meresszim class report MAPPA [--out FÁJL] [--pictures MAPPA]\n"
     "new: új osztály a MAPPA mappában (nem létezhet még). A névsor bármely adatfájl, amelyet a\n"
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "serve: az osztály kiszolgálása (alapértelmezés: 127.0.0.1:8080); a diákok a lap címét\n"
     "?code=KÓD végződéssel nyitják meg. Ctrl-C vagy SIGTERM állítja le.\n"
     "definition: a NÉV nevű diák kísérletleírása.\n"
+    "reveal: a megoldás megmutatása: ezután a GET /api/answer minden diáknak a saját\n"
+    "változata legnagyobb és legkisebb értékét adja a helyével (a futó kiszolgálónak is).\n"
     "check: a beadott adatfájlok igazolása a naplóból (class check --help).\n"
     "report: diákonként a legjobb eredmény és a változat optimuma (class report --help).\n";
 
@@ -164,6 +167,17 @@ int ServeCommand(const OptionSet& options, std::ostream& out, std::ostream& err)
   return 0;
 }
 
+int RevealCommand(const OptionSet& options, std::ostream& out, std::ostream& err) {
+  if (options.plain.size() != 1) return FailCommand(err, "Egy mappát kell megadni.", kExitBadInput);
+  auto store = OpenSqliteClass(ClassFile(options.plain[0], kClassDatabaseName), false);
+  if (!store) return FailCommand(err, store.error(), kExitBadInput);
+  if (auto error = store.value()->SetRevealed(true)) {
+    return FailCommand(err, error->message, kExitFailure);
+  }
+  out << "A diákok mostantól látják a saját megoldásukat.\n";
+  return 0;
+}
+
 int DefinitionCommand(const OptionSet& options, std::ostream& out, std::ostream& err) {
   if (auto error = PlainCount(options, 2, "Egy mappát és egy diák nevét kell megadni.")) {
     return FailCommand(err, error->message, kExitBadInput);
@@ -195,6 +209,7 @@ int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err)
       {"new", {"--roster", "--definition", "--budget", "--seed", "--goal"}, NewClassCommand},
       {"serve", {"--listen", "--tls-cert", "--tls-key"}, ServeCommand},
       {"definition", {}, DefinitionCommand},
+      {"reveal", {}, RevealCommand},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     (args.empty() ? err : out) << kUsage;

@@ -9,6 +9,7 @@
 #include "classroom/messages.h"
 #include "model/definition.h"
 #include "model/simulation.h"
+#include "model/surface.h"
 #include "text/exact_number.h"
 #include "text/messages.h"
 
@@ -166,11 +167,9 @@ ApiAnswer ClassApi::Handle(const ApiRequest& request) {
     const char* path;
     const char* method;
   };
-  static constexpr Route kRoutes[] = {{"/api/experiment", "GET"},
-                                      {"/api/measure", "POST"},
-                                      {"/api/series", "POST"},
-                                      {"/api/log", "GET"},
-                                      {"/api/class", "GET"}};
+  static constexpr Route kRoutes[] = {{"/api/experiment", "GET"}, {"/api/measure", "POST"},
+                                      {"/api/series", "POST"},    {"/api/log", "GET"},
+                                      {"/api/class", "GET"},      {"/api/answer", "GET"}};
   const Route* route = nullptr;
   for (const Route& r : kRoutes) {
     if (request.path == r.path) route = &r;
@@ -191,6 +190,7 @@ ApiAnswer ClassApi::Handle(const ApiRequest& request) {
   }
   if (caller->student == nullptr) return Refuse(403, class_text::kStudentOnly);
   if (path == "/api/experiment") return Experiment(*caller->student);
+  if (path == "/api/answer") return Answer(*caller->student);
   return Measure(*caller->student, request.body, path == "/api/series");
 }
 
@@ -284,6 +284,34 @@ ApiAnswer ClassApi::LogTable(const std::vector<LoggedRequest>& requests, bool na
     }
   }
   return {200, "text/csv; charset=utf-8", text};
+}
+
+namespace {
+
+// An extreme of the measured value without error and its place in natural units; null where the
+// value is unbounded or cannot be computed everywhere.
+json ExtremeJson(const ModelState& state, const std::optional<SurfacePoint>& point) {
+  if (!point) return nullptr;
+  json place = json::object();
+  place[FactorName(static_cast<std::size_t>(state.FactorA - 1))] = point->a;
+  place[FactorName(static_cast<std::size_t>(state.FactorB - 1))] = point->b;
+  return {{"value", NoErrorValue(state.TransformKind, point->y)}, {"place", place}};
+}
+
+}  // namespace
+
+// The flag is read at every request, so that `class reveal` reaches a running server at once.
+ApiAnswer ClassApi::Answer(const ClassStudent& student) {
+  Result<bool> revealed = Error{};
+  {
+    std::lock_guard lock(readerMutex_);
+    revealed = reader_.Revealed();
+  }
+  if (!revealed) return Refuse(503, class_text::kLogUnreadable);
+  if (!revealed.value()) return Refuse(403, class_text::kNotRevealed);
+  const MeasuredExtremes extremes = FindMeasuredExtremes(student.state);
+  return Json({{"largest", ExtremeJson(student.state, extremes.largest)},
+               {"smallest", ExtremeJson(student.state, extremes.smallest)}});
 }
 
 ApiAnswer ClassApi::Overview() const {

@@ -4,7 +4,8 @@
 // target hand requests here.
 //
 // GET /api/experiment, POST /api/measure, POST /api/series, GET /api/log (JSON, or CSV for
-// Accept: text/csv), GET /api/class (the instructor's overview); docs/class-api.md.
+// Accept: text/csv), GET /api/class (the instructor's overview), GET /api/answer (the student's
+// own answer key, once the instructor has revealed it); docs/class-api.md.
 
 #include <chrono>
 #include <cstdint>
@@ -94,6 +95,7 @@ class ClassApi {
   ApiAnswer LogJson(const std::vector<LoggedRequest>& requests, bool names) const;
   ApiAnswer LogTable(const std::vector<LoggedRequest>& requests, bool names) const;
   ApiAnswer Overview() const;
+  ApiAnswer Answer(const ClassStudent& student);
   const std::string& NameOf(std::int64_t student) const;
 
   const ClassRoom& room_;

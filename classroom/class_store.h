@@ -49,6 +49,10 @@ class ClassStore {
 
   virtual Result<ClassInfo> Info() = 0;
   virtual Result<std::vector<StudentRecord>> Students() = 0;
+  // Whether the instructor has let the students see their answer keys; read anew at each call,
+  // so that a running server sees `class reveal` at once.
+  virtual Result<bool> Revealed() = 0;
+  virtual std::optional<Error> SetRevealed(bool revealed) = 0;
   // How many measurements (cases) each student has logged, by student id.
   virtual Result<std::map<std::int64_t, std::int64_t>> UsedCounts() = 0;
 

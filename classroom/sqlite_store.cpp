@@ -12,7 +12,7 @@ namespace {
 // magic text at 0, the user version at 60 and the application id at 68, both big-endian).
 constexpr char kSqliteMagic[] = "SQLite format 3";
 constexpr std::uint32_t kApplicationId = 0x4D535A4F;  // "MSZO"
-constexpr std::uint32_t kSchemaVersion = 2;
+constexpr std::uint32_t kSchemaVersion = 3;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE class (
@@ -20,7 +20,8 @@ CREATE TABLE class (
   base_definition TEXT NOT NULL,
   budget INTEGER,
   instructor_hash BLOB NOT NULL,
-  goal INTEGER NOT NULL DEFAULT 1 CHECK (goal IN (1, -1))
+  goal INTEGER NOT NULL DEFAULT 1 CHECK (goal IN (1, -1)),
+  revealed INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE student (
   id INTEGER PRIMARY KEY,
@@ -199,6 +200,17 @@ class SqliteStore final : public ClassStore {
     }
     if (step != SQLITE_DONE) return Failure();
     return students;
+  }
+
+  Result<bool> Revealed() override {
+    Statement stmt(db_, "SELECT revealed FROM class WHERE id = 1");
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return Failure();
+    return sqlite3_column_int(stmt.get(), 0) != 0;
+  }
+
+  std::optional<Error> SetRevealed(bool revealed) override {
+    return Execute(revealed ? "UPDATE class SET revealed = 1 WHERE id = 1"
+                            : "UPDATE class SET revealed = 0 WHERE id = 1");
   }
 
   Result<std::map<std::int64_t, std::int64_t>> UsedCounts() override {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/cli_report.h"
 #include "classroom/class_api.h"
 #include "classroom/class_server.h"
 #include "model/number_text.h"
@@ -241,6 +242,31 @@ TEST_F(ClassApiTest, EachStudentSeesOnlyTheirOwnLogAndTheInstructorAll) {
   EXPECT_EQ(overview["students"][1], (json{{"name", "Béla"}, {"used", 2}}));
 }
 
+TEST_F(ClassApiTest, GivesEachStudentOnlyTheirOwnAnswerAndOnlyAfterTheReveal) {
+  const auto before = client_->Get("/api/answer", AsStudent("Anna"));
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->status, 403);
+  EXPECT_THAT(before->body, HasSubstr("még nem mutatta meg"));
+  ASSERT_EQ(RunCommand({"class", "reveal", temp_.File("osztaly")}).status, 0);
+  std::map<std::string, json> answers;
+  for (const char* name : {"Anna", "Béla"}) {
+    const auto res = client_->Get("/api/answer", AsStudent(name));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    answers[name] = json::parse(res->body);
+    // The student's own variant, as key computes its extremes.
+    const std::string definition = temp_.File(std::string(name) + ".def");
+    WriteBytes(definition, RunCommand({"class", "definition", temp_.File("osztaly"), name}).out);
+    const std::string own = RunCommand({"key", "--definition", definition}).out;
+    const double largest = answers[name]["largest"]["value"];
+    EXPECT_THAT(own, HasSubstr("Legnagyobb mért érték hiba nélkül: " + ShortNumber(largest)))
+        << name;
+  }
+  EXPECT_NE(answers["Anna"], answers["Béla"]);
+  EXPECT_TRUE(answers["Anna"]["largest"]["place"].is_object());
+  EXPECT_EQ(client_->Get("/api/answer", As(codes_.instructor))->status, 403);
+}
+
 TEST_F(ClassApiTest, ServesThePageButNothingOutsideItsFolder) {
   EXPECT_THAT(client_->Get("/")->body, HasSubstr("<title>lap</title>"));
   for (const char* path :
@@ -320,6 +346,8 @@ class FailingCommits final : public ClassStore {
   Result<ClassInfo> Info() override { return inner_.Info(); }
   Result<std::vector<StudentRecord>> Students() override { return inner_.Students(); }
   Result<std::map<std::int64_t, std::int64_t>> UsedCounts() override { return inner_.UsedCounts(); }
+  Result<bool> Revealed() override { return inner_.Revealed(); }
+  std::optional<Error> SetRevealed(bool revealed) override { return inner_.SetRevealed(revealed); }
   Result<std::optional<LoggedRequest>> Logged(std::int64_t s, const std::string& id) override {
     return inner_.Logged(s, id);
   }
