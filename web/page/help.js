@@ -19,6 +19,8 @@ meresszim.help = (() => {
     a.addEventListener("click", (event) => {
       event.preventDefault();
       showTopic(topic);
+      // On a narrow screen the topic stands below the lists, out of sight.
+      byId("help-topic").scrollIntoView({ block: "nearest" });
     });
     item.append(a);
     return item;
