@@ -114,7 +114,7 @@ window.meresszim = window.meresszim || {};
     meresszim.texts = engine.WebSession.texts();
     session = new engine.WebSession();
     resultFile.start(engine, session, () => experiment);
-    series.start(engine, session);
+    series.start(() => ({ text: experiment, separator }));
     wire();
     if (addressed && addressed.error) {
       await dialogs.message(meresszim.texts.badDefinitionTitle, addressed.error);

@@ -1,35 +1,46 @@
-// Series mode: a design file chosen in the page is read into the engine's in-memory files,
-// its factor columns settled and its values checked by the engine; "Start" runs the series a
-// step at a time, the progress bar moving between steps, and the file with its new "EREDMENY"
-// variable is written back in place where the browser can (File System Access), downloaded
-// otherwise.
+// Series mode: a design file chosen in the page is read, its factor columns settled and its
+// values checked by the engine in a worker of its own (design-worker.js), the progress bar showing
+// the reading; "Start" runs the series there, the bar moving as it runs, and the file with its new
+// "EREDMENY" variable is written back in place where the browser can (File System Access),
+// downloaded otherwise.
 "use strict";
 window.meresszim = window.meresszim || {};
 
 meresszim.series = (() => {
-  const FOLDER = "/terv";
-  let engine = null;
-  let session = null;
+  const { designWorker } = meresszim;
+  let experiment = null;  // the definition text and decimal separator of the page's experiment
   let name = null;    // of the checked design file
   let handle = null;  // the chosen file, where the browser can write to it
-  const STEPS = 100;  // of the progress bar; the page repaints between them
+  let reading = false;  // while a chosen file is read and checked
   const byId = (id) => document.getElementById(id);
 
-  function start(engineModule, engineSession) {
-    engine = engineModule;
-    session = engineSession;
-    engine.FS.mkdirTree(FOLDER);
+  function start(currentExperiment) {
+    experiment = currentExperiment;
     byId("Label2").textContent = meresszim.texts.seriesHelp;
   }
 
-  function path() { return `${FOLDER}/${name}`; }
-
   function forget() {
-    if (name) engine.FS.unlink(path());
     name = null;
     handle = null;
     byId("Command6").disabled = true;
     byId("Label3").textContent = meresszim.texts.browsePrompt;
+  }
+
+  // The progress bar at done of total, or moving without a measure (total 0).
+  function showProgress(done, total) {
+    const bar = byId("Shape1");
+    bar.hidden = false;
+    if (total === 0) {
+      bar.removeAttribute("value");
+      return;
+    }
+    bar.max = Math.max(total, 1);
+    bar.value = done;
+  }
+
+  function readingProgress(progress) {
+    if (progress.parsing) showProgress(0, 0);
+    else showProgress(progress.read, progress.size);
   }
 
   // "Tallózás...": the file picker that can give the file back for writing, where there is one.
@@ -49,13 +60,26 @@ meresszim.series = (() => {
     await load(await chosen.getFile(), chosen);
   }
 
-  // Reads the chosen design file and checks it; "Start" is enabled when it passed.
+  // Reads the chosen design file and checks it, in the worker; "Start" is enabled when it passed.
+  // "Tallózás..." waits meanwhile.
   async function load(file, fileHandle = null) {
     forget();
-    handle = fileHandle;
-    name = file.name.replace(/[\\/]/g, "_");
-    engine.FS.writeFile(path(), new Uint8Array(await file.arrayBuffer()));
-    const opened = session.openDesignFile(path());
+    reading = true;
+    byId("Command5").disabled = true;
+    byId("Label3").textContent = "A fájl beolvasása...";
+    try {
+      await readAndCheck(file, fileHandle);
+    } finally {
+      reading = false;
+      byId("Shape1").hidden = true;
+      byId("Command5").disabled = false;
+    }
+  }
+
+  async function readAndCheck(file, fileHandle) {
+    const { text, separator } = experiment();
+    const opened = await designWorker.open(file, text, separator, readingProgress);
+    byId("Shape1").hidden = true;
     if (!opened.ok) {
       forget();
       await meresszim.dialogs.message(opened.title, opened.text);
@@ -65,42 +89,27 @@ meresszim.series = (() => {
     if (opened.needsColumns) {
       first = await meresszim.dialogs.factorColumns(opened.names, opened.factorCount, opened.columnCountMismatch);
       if (first === null) {
-        session.closeDesignFile();
+        await designWorker.close();
         forget();
         return;
       }
     }
-    const checked = session.checkDesignFile(first);
+    const checked = await designWorker.check(first);
     if (!checked.ok) {
       forget();
       await meresszim.dialogs.message(checked.title, checked.text);
       return;
     }
+    name = file.name.replace(/[\\/]/g, "_");
+    handle = fileHandle;
     byId("Command6").disabled = false;
     byId("Label3").textContent = name;
     await meresszim.dialogs.message(meresszim.texts.fileOpenTitle, meresszim.texts.designFileRead);
   }
 
-  function nextTurn() { return new Promise((resolve) => setTimeout(resolve, 0)); }
-
-  // Measures every case, a step at a time; false when a case gave no measurement.
-  async function measureAll() {
-    const progress = byId("Shape1");
-    const total = session.startSeries();
-    const step = Math.max(1, Math.ceil(total / STEPS));
-    progress.max = Math.max(total, 1);
-    progress.value = 0;
-    progress.hidden = false;
-    for (let done = 0; done >= 0; done = session.measureCases(step)) {
-      progress.value = done;
-      await nextTurn();
-    }
-  }
-
   // Writes the result over the chosen file where the browser lets it, downloads it otherwise;
   // a write that fails still leaves the result with the user.
-  async function handBack(permitted) {
-    const data = engine.FS.readFile(path());
+  async function handBack(permitted, data) {
     if (!permitted) {
       meresszim.dialogs.download(name, data);
       return;
@@ -123,15 +132,15 @@ meresszim.series = (() => {
     }
   }
 
-  // "Start": the series run; the file handed back when it was written.
+  // "Start": the series run in the worker; the file handed back when it was written.
   async function run() {
     if (!name) return;
     const permitted = await writePermitted();
     byId("Command6").disabled = true;
-    await measureAll();
-    const answer = session.finishSeries();
+    showProgress(0, 1);
+    const answer = await designWorker.run(({ done, total }) => showProgress(done, total));
     byId("Shape1").hidden = true;
-    if (answer.ok) await handBack(permitted);
+    if (answer.ok) await handBack(permitted, answer.bytes);
     forget();
     if (!answer.ok) {
       await meresszim.dialogs.message(answer.title, answer.text);
@@ -140,7 +149,7 @@ meresszim.series = (() => {
     await meresszim.dialogs.message(meresszim.texts.programTitle, meresszim.texts.seriesFinished);
   }
 
-  function isOpen() { return name !== null; }
+  function isOpen() { return name !== null || reading; }
 
   return { start, browse, load, run, isOpen, forget };
 })();

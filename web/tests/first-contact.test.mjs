@@ -5,7 +5,7 @@ import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { answerMessage, openPage, serveAndBrowse, waitForCaption } from "./harness.mjs";
+import { answerMessage, designOf, openPage, serveAndBrowse, waitForCaption } from "./harness.mjs";
 
 const run = serveAndBrowse();
 const seriesPage = () => openPage(run.browser, `${run.served.address}?kiserlet=sigma0-series.def`);
@@ -110,5 +110,37 @@ test("the series text speaks of the browser, not of closing the file in another 
   assert.match(help, /EREDMENY/);
   assert.doesNotMatch(help, /Statistica programban/);
   assert.match(help, /letöltésként/);
+  await page.close();
+});
+
+// Until the open message box: the longest gap between two frames the page painted, and whether the
+// progress bar showed while the file was read.
+function watchFrames() {
+  window.watched = new Promise((resolve) => {
+    let last = performance.now();
+    let longest = 0;
+    let barShown = false;
+    const frame = (now) => {
+      longest = Math.max(longest, now - last);
+      last = now;
+      const bar = document.getElementById("Shape1");
+      barShown ||= !bar.hidden && document.getElementById("Label3").textContent === "A fájl beolvasása...";
+      if (document.getElementById("message").open) resolve({ longest, barShown });
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+}
+
+test("a large design is read with the progress bar showing, and the page keeps painting meanwhile", async () => {
+  const { page } = await seriesPage();
+  await page.click("#Option2");
+  await page.evaluate(watchFrames);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#Command5")]);
+  await chooser.accept([designOf(300000)]);
+  const watched = await page.evaluate(() => window.watched);
+  assert.equal((await answerMessage(page)).text, "A fájl beolvasása sikeresen befejeződött!");
+  assert.ok(watched.barShown);
+  assert.ok(watched.longest < 250, `${watched.longest.toFixed(0)} ms without a frame`);
   await page.close();
 });

@@ -139,7 +139,7 @@ function fakeOpenPicker(name, base64) {
 }
 
 test("a series moves its progress bar as it runs and is written back over the chosen file", async () => {
-  const design = designOf(300);
+  const design = designOf(50000);  // a run long enough, in its worker, to be seen between frames
   const { page, downloads } = await openPage(run.browser, `${run.served.address}?kiserlet=sigma0-series.def`,
     fakeOpenPicker, "terv.csv", readFileSync(design).toString("base64"));
   await page.click("#Option2");
