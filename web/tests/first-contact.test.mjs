@@ -1,11 +1,13 @@
 // What a new user meets first in the page: every refusal says what is wrong and what to do, and
 // the texts speak of the browser, not of a desktop program.
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { answerMessage, designOf, openPage, serveAndBrowse, waitForCaption } from "./harness.mjs";
+import {
+  answerMessage, designOf, openPage, serveAndBrowse, waitForCaption, waitForDownload,
+} from "./harness.mjs";
 
 const run = serveAndBrowse();
 const seriesPage = () => openPage(run.browser, `${run.served.address}?kiserlet=sigma0-series.def`);
@@ -142,5 +144,19 @@ test("a large design is read with the progress bar showing, and the page keeps p
   assert.equal((await answerMessage(page)).text, "A fájl beolvasása sikeresen befejeződött!");
   assert.ok(watched.barShown);
   assert.ok(watched.longest < 250, `${watched.longest.toFixed(0)} ms without a frame`);
+  await page.close();
+});
+
+test("the page opened from the disk reads and runs a series in its worker, with nothing refused", async () => {
+  const { page, downloads, refused } = await openPage(run.browser, `file://${join(run.served.folder, "index.html")}`);
+  const [definition] = await Promise.all([page.waitForFileChooser(), page.click("#load-definition")]);
+  await definition.accept([join(run.served.folder, "sigma0-series.def")]);
+  await page.waitForSelector("#modes:not([hidden])");
+  await chooseDesign(page, fileOf("lemez.csv", "X1,X2,X3\n13,250,42\n120,350,50\n"));
+  assert.equal((await answerMessage(page)).text, "A fájl beolvasása sikeresen befejeződött!");
+  await page.click("#Command6");
+  assert.equal((await answerMessage(page)).text, "Az eredmények szimulációja sikeresen befejeződött!");
+  assert.match(readFileSync(await waitForDownload(downloads, "lemez.csv"), "utf8"), /EREDMENY/);
+  assert.deepEqual(refused, []);
   await page.close();
 });
