@@ -30,9 +30,17 @@ constexpr const char* kUsage =
     "a fájlt adja. Nélküle a program választ magot, és kiírja.\n"
     "--count K: K változat (1–99) a KI-01.def, KI-02.def... fájlokba (a k-adik magja\n"
     "N + k - 1), és az oktató táblázata a KI-kulcs.csv fájlba, a számformátum beállítása\n"
-    "szerint: tizedesvesszőnél pontosvesszővel tagolva, különben vesszővel és tizedesponttal.\n";
+    "szerint: tizedesvesszőnél pontosvesszővel tagolva, különben vesszővel és tizedesponttal.\n"
+    "A .def fájl minden együtthatót tartalmaz, és a key parancs kiolvassa belőle a megoldást;\n"
+    "ha a megoldásnak rejtve kell maradnia, a class parancs osztálymódja való erre.\n";
 
 constexpr long long kMaxCount = 99;
+
+// What every handout of variants must be told: the file is the answer too.
+constexpr const char* kHandoutNote =
+    "Figyelem: a .def fájl a kísérlet minden együtthatóját tartalmazza, a key parancs kiolvassa\n"
+    "belőle a megoldást. Ha a megoldásnak rejtve kell maradnia, használja az osztálymódot\n"
+    "(meresszim class --help): ott a változatok az oktató gépén maradnak.\n";
 
 struct VariantRequest {
   std::optional<std::string> basePath;
@@ -210,7 +218,7 @@ int WriteVariants(const VariantRequest& request, const std::vector<std::string>&
     if (auto status = WriteVariant(base, baseName, request.seed, paths.front(), variant, err)) {
       return *status;
     }
-    out << "Megírva: " << paths.front() << '\n';
+    out << "Megírva: " << paths.front() << '\n' << kHandoutNote;
     return 0;
   }
   KeyTable table(base, CommandLineCsvDialect());
@@ -226,7 +234,7 @@ int WriteVariants(const VariantRequest& request, const std::vector<std::string>&
   if (auto error = SaveTextFile(paths.back(), table.text())) {
     return FailCommand(err, *error, kExitFailure);
   }
-  out << "Megírva: " << paths.back() << '\n';
+  out << "Megírva: " << paths.back() << '\n' << kHandoutNote;
   return 0;
 }
 

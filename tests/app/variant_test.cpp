@@ -36,7 +36,10 @@ class VariantCommand : public ::testing::Test {
     const std::string path = folder_.File(name);
     const auto run = RunCommand({"variant", path, "--seed", seed});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Megírva: " + path + "\n");
+    EXPECT_THAT(run.out, ::testing::StartsWith("Megírva: " + path + "\n"));
+    // The handout is told that the file is its answer too, and where a hidden one is made.
+    EXPECT_THAT(run.out, ::testing::HasSubstr("a key parancs kiolvassa"));
+    EXPECT_THAT(run.out, ::testing::HasSubstr("osztálymódot"));
     return ReadBytes(path);
   }
 
