@@ -7,7 +7,7 @@
 #include "datafile/file_formats.h"
 #include "datafile/leftovers.h"
 #include "datafile/owner_file.h"
-#include "datafile/sta_format.h"
+#include "datafile/sta/format.h"
 
 namespace meresszim::datafile {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "datafile/format.h"
-#include "datafile/sta_format.h"
-#include "datafile/stats_file.h"
-#include "datafile/stats_names.h"
-#include "datafile/xlsx_sheet.h"
+#include "datafile/sta/format.h"
+#include "datafile/stats/file.h"
+#include "datafile/stats/names.h"
+#include "datafile/xlsx/sheet.h"
 
 namespace meresszim {
 namespace {

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "datafile/sta_format.h"
+#include "datafile/sta/format.h"
 
 namespace meresszim::datafile {
 

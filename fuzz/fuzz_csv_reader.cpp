@@ -3,7 +3,7 @@
 // each dialect, and one with a variable added, and a second read, text cells included.
 
 #include "datafile/csv_dialect.h"
-#include "datafile/sta_format.h"
+#include "datafile/sta/format.h"
 #include "fuzz/fuzz_data_file.h"
 
 namespace meresszim::fuzz {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "datafile/checksum.h"
-#include "datafile/sta_format.h"
+#include "datafile/sta/checksum.h"
+#include "datafile/sta/format.h"
 #include "fuzz/fuzz_data_file.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // .dta): a file reads or is refused with a reason; what reads is written whole, or refused with
 // a reason (a name the writer cannot hold), and reads back as the same table with the same texts.
 
-#include "datafile/stats_file.h"
+#include "datafile/stats/file.h"
 #include "fuzz/fuzz_data_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

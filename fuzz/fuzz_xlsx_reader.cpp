@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "datafile/xlsx_workbook.h"
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/workbook.h"
+#include "datafile/xlsx/zip.h"
 #include "fuzz/fuzz_data_file.h"
 
 namespace meresszim::fuzz {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <regex>
 
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/zip.h"
 #include "tests/app/command_run.h"
 #include "tests/datafile/datafile_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/csv_text.h"
+#include "datafile/csv/text.h"
 
 namespace meresszim::datafile {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <limits>
 
-#include "datafile/checksum.h"
 #include "datafile/sta.h"
-#include "datafile/sta_format.h"
+#include "datafile/sta/checksum.h"
+#include "datafile/sta/format.h"
 #include "tests/datafile/datafile_test_support.h"
 
 namespace meresszim {

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "datafile/sta.h"
-#include "datafile/stats_file.h"
-#include "datafile/stats_sav_marks.h"
+#include "datafile/stats/file.h"
+#include "datafile/stats/sav_marks.h"
 #include "tests/datafile/datafile_test_support.h"
 
 namespace meresszim {

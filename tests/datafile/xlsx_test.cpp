@@ -17,10 +17,10 @@
 
 #include "datafile/format.h"
 #include "datafile/sta.h"
-#include "datafile/xlsx_plan.h"
-#include "datafile/xlsx_recalc.h"
-#include "datafile/xlsx_workbook.h"
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/plan.h"
+#include "datafile/xlsx/recalc.h"
+#include "datafile/xlsx/workbook.h"
+#include "datafile/xlsx/zip.h"
 #include "tests/datafile/datafile_test_support.h"
 
 namespace meresszim {

@@ -9,9 +9,9 @@
 
 #include "datafile/origin.h"
 #include "datafile/table.h"
-#include "datafile/xlsx_plan.h"
-#include "datafile/xlsx_sheet.h"
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/plan.h"
+#include "datafile/xlsx/sheet.h"
+#include "datafile/xlsx/zip.h"
 
 namespace meresszim::datafile {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "datafile/csv_scan.h"
-#include "datafile/csv_text.h"
-#include "datafile/sta_format.h"
+#include "datafile/csv/scan.h"
+#include "datafile/csv/text.h"
+#include "datafile/sta/format.h"
 #include "datafile/text_encoding.h"
 #include "text/blanks.h"
 

@@ -1,4 +1,4 @@
-#include "datafile/stats_names.h"
+#include "datafile/stats/names.h"
 
 #include <readstat.h>
 

@@ -1,7 +1,7 @@
 // The .sav and .dta formats as data files: rewritten whole for every change, as neither can be
 // appended to in place.
 
-#include "datafile/stats_file.h"
+#include "datafile/stats/file.h"
 
 namespace meresszim::datafile {
 namespace {

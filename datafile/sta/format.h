@@ -40,7 +40,7 @@ inline constexpr std::size_t kSlotSize = 28;
 inline constexpr std::size_t kSlotSequence = 0;  // 8 bytes
 inline constexpr std::size_t kSlotCases = 8;     // 4 bytes
 inline constexpr std::size_t kSlotStored = 12;   // 4 bytes
-inline constexpr std::size_t kSlotSum = 16;      // 8 bytes: see CellSum in datafile/checksum.h
+inline constexpr std::size_t kSlotSum = 16;      // 8 bytes: see CellSum in datafile/sta/checksum.h
 inline constexpr std::size_t kSlotCrc = 24;      // 4 bytes: CRC-32 of slot bytes 0..23
 
 inline constexpr std::size_t kNameFieldSize = 10;

@@ -1,4 +1,4 @@
-#include "datafile/csv_scan.h"
+#include "datafile/csv/scan.h"
 
 #include <algorithm>
 #include <cmath>

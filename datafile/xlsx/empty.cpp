@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "datafile/xlsx_workbook.h"
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/workbook.h"
+#include "datafile/xlsx/zip.h"
 
 namespace meresszim::datafile {
 namespace {

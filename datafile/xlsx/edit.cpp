@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "datafile/xlsx_plan.h"
-#include "datafile/xlsx_workbook.h"
+#include "datafile/xlsx/plan.h"
+#include "datafile/xlsx/workbook.h"
 #include "text/exact_number.h"
 
 namespace meresszim::datafile {

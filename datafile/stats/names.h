@@ -5,7 +5,7 @@
 #include <string>
 
 #include "datafile/failure.h"
-#include "datafile/stats_file.h"
+#include "datafile/stats/file.h"
 
 namespace meresszim::datafile {
 

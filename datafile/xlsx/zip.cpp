@@ -1,4 +1,4 @@
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/zip.h"
 
 #include <unzip.h>
 #include <zip.h>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datafile/failure.h"
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/zip.h"
 
 namespace meresszim::datafile {
 

@@ -1,4 +1,4 @@
-#include "datafile/xlsx_xml.h"
+#include "datafile/xlsx/xml.h"
 
 #include <expat.h>
 

@@ -1,12 +1,12 @@
 // The workbook's XML parts that tell the way to the design sheet, and that sheet's cells.
 
-#include "datafile/xlsx_sheet.h"
+#include "datafile/xlsx/sheet.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "datafile/xlsx_xml.h"
+#include "datafile/xlsx/xml.h"
 
 #include "text/exact_number.h"
 

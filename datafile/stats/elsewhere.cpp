@@ -2,7 +2,7 @@
 // with a word on where it opens and why, not as a damaged file, and the rest of the library works
 // as everywhere.
 
-#include "datafile/stats_file.h"
+#include "datafile/stats/file.h"
 
 namespace meresszim::datafile {
 namespace {

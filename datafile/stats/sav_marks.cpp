@@ -4,7 +4,7 @@
 // stand. Integers are in the byte order of the machine that wrote the file, which the header's
 // layout code tells.
 
-#include "datafile/stats_sav_marks.h"
+#include "datafile/stats/sav_marks.h"
 
 #include <cstdlib>
 #include <optional>

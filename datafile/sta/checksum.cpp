@@ -1,4 +1,4 @@
-#include "datafile/checksum.h"
+#include "datafile/sta/checksum.h"
 
 #include <array>
 #include <bit>

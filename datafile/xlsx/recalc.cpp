@@ -1,9 +1,9 @@
-#include "datafile/xlsx_recalc.h"
+#include "datafile/xlsx/recalc.h"
 
 #include <algorithm>
 #include <array>
 
-#include "datafile/xlsx_xml.h"
+#include "datafile/xlsx/xml.h"
 
 namespace meresszim::datafile {
 namespace {

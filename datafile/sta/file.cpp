@@ -1,13 +1,13 @@
-// The .sta format: layout in datafile/sta_format.h and docs/data-file-format.md.
+// The .sta format: layout in datafile/sta/format.h and docs/data-file-format.md.
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "datafile/checksum.h"
 #include "datafile/file_ops.h"
 #include "datafile/format.h"
-#include "datafile/sta_format.h"
+#include "datafile/sta/checksum.h"
+#include "datafile/sta/format.h"
 
 namespace meresszim::datafile {
 namespace {

@@ -1,4 +1,4 @@
-#include "datafile/xlsx_plan.h"
+#include "datafile/xlsx/plan.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 
-#include "datafile/stats_file.h"
-#include "datafile/stats_names.h"
-#include "datafile/stats_sav_marks.h"
+#include "datafile/stats/file.h"
+#include "datafile/stats/names.h"
+#include "datafile/stats/sav_marks.h"
 #include "datafile/text_encoding.h"
 #include "text/exact_number.h"
 

@@ -1,7 +1,7 @@
 // The header of a tagged .dta file has a fixed layout whose field sizes follow the release; the
 // map behind it gives where the long strings stand, each a "GSO" record with its length.
 
-#include "datafile/stats_dta_strls.h"
+#include "datafile/stats/dta_strls.h"
 
 #include <cstdint>
 #include <optional>

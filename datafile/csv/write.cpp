@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "datafile/csv_scan.h"
-#include "datafile/csv_text.h"
+#include "datafile/csv/scan.h"
+#include "datafile/csv/text.h"
 #include "datafile/text_encoding.h"
 #include "text/blanks.h"
 #include "text/exact_number.h"

@@ -1,6 +1,6 @@
-// The .csv format as a data file: the text of datafile/csv_text.h, logged by appending rows.
+// The .csv format as a data file: the text of datafile/csv/text.h, logged by appending rows.
 
-#include "datafile/csv_text.h"
+#include "datafile/csv/text.h"
 #include "datafile/file_io.h"
 #include "datafile/file_ops.h"
 #include "datafile/format.h"

@@ -8,11 +8,11 @@
 
 #include "datafile/file_ops.h"
 #include "datafile/format.h"
-#include "datafile/sta_format.h"
+#include "datafile/sta/format.h"
 #include "datafile/text_encoding.h"
-#include "datafile/xlsx_recalc.h"
-#include "datafile/xlsx_workbook.h"
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/recalc.h"
+#include "datafile/xlsx/workbook.h"
+#include "datafile/xlsx/zip.h"
 #include "text/exact_number.h"
 
 namespace meresszim::datafile {

@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "datafile/file_ops.h"
-#include "datafile/sta_format.h"
-#include "datafile/stats_dta_strls.h"
-#include "datafile/stats_file.h"
-#include "datafile/stats_sav_marks.h"
+#include "datafile/sta/format.h"
+#include "datafile/stats/dta_strls.h"
+#include "datafile/stats/file.h"
+#include "datafile/stats/sav_marks.h"
 #include "datafile/text_encoding.h"
 
 namespace meresszim::datafile {
