@@ -6,8 +6,8 @@
 
 #include "datafile/file_formats.h"
 #include "datafile/leftovers.h"
+#include "datafile/limits.h"
 #include "datafile/owner_file.h"
-#include "datafile/sta/format.h"
 
 namespace meresszim::datafile {
 

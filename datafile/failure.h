@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "datafile/sta.h"
+#include "datafile/failure_kind.h"
 
 namespace meresszim::datafile {
 

@@ -5,10 +5,12 @@
 #include <cctype>
 #include <vector>
 
-#include "datafile/format.h"
-#include "datafile/sta/format.h"
+#include "datafile/csv/file.h"
+#include "datafile/limits.h"
+#include "datafile/sta/file.h"
 #include "datafile/stats/file.h"
 #include "datafile/stats/names.h"
+#include "datafile/xlsx/file.h"
 #include "datafile/xlsx/sheet.h"
 
 namespace meresszim {

@@ -14,7 +14,9 @@ namespace meresszim {
 
 namespace datafile {
 class Format;
-}
+// The format of path's extension.
+const Format& FormatFor(const std::string& path);
+}  // namespace datafile
 
 // How logging a measurement (filling the blank last case and adding one behind it) reaches the
 // disk.

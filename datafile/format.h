@@ -87,10 +87,4 @@ Outcome<DiskState> HandOn(std::string_view bytes, const DiskState& disk, const F
 Outcome<std::string> EncodedBytes(const Format& format, const Table& table, const Origin& origin,
                                   bool closing);
 
-// The format of path's extension (datafile/file_formats.h).
-const Format& FormatFor(const std::string& path);
-const Format& StaFormat();
-const Format& CsvFormat();
-const Format& XlsxFormat();
-
 }  // namespace meresszim::datafile

@@ -15,7 +15,7 @@
 #include "datafile/data_file.h"
 #include "datafile/file_ops.h"
 #include "datafile/handle_file.h"
-#include "datafile/sta/format.h"
+#include "datafile/limits.h"
 #include "datafile/text_encoding.h"
 
 namespace meresszim {

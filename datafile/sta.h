@@ -39,6 +39,8 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/failure_kind.h"
+
 namespace meresszim {
 
 using StaHandle = std::int32_t;
@@ -105,10 +107,7 @@ std::optional<std::string> StaGetFullVarName(StaHandle file, std::int16_t var);
 // cell or a bad argument.
 std::optional<std::string> StaGetText(StaHandle file, std::int16_t var, std::int32_t caseNo);
 
-// What kind of failure the last failing operation of this thread met: the window words a locked
-// file, a file that is not a data file of ours, and a failed read or write differently.
-// TooLarge: a file that holds more than the program can keep in memory; not a damaged one.
-enum class StaFailure { None, Locked, NotDataFile, Io, BadArgument, TooLarge };
+// What kind of failure the last failing operation of this thread met (datafile/failure_kind.h).
 StaFailure StaLastFailure();
 // Why the last failing operation of this thread failed, as a text the window can show.
 std::string StaLastError();

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-
-#include "datafile/sta/format.h"
+#include <cstdint>
 
 namespace meresszim::datafile {
 
-double BlankCell() { return std::bit_cast<double>(sta_format::kMissingBits); }
+// A quiet NaN, whose bits a .sta file stores as they are.
+constexpr std::uint64_t kBlankBits = 0x7FF8'0000'0000'0000;
+
+double BlankCell() { return std::bit_cast<double>(kBlankBits); }
 
 bool IsBlankCell(double value) { return std::isnan(value); }
 

@@ -2,8 +2,9 @@
 // refuses it with a reason; what it reads is written back byte for byte, and survives a write in
 // each dialect, and one with a variable added, and a second read, text cells included.
 
+#include "datafile/csv/file.h"
 #include "datafile/csv_dialect.h"
-#include "datafile/sta/format.h"
+#include "datafile/limits.h"
 #include "fuzz/fuzz_data_file.h"
 
 namespace meresszim::fuzz {

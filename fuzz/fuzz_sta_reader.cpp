@@ -7,6 +7,7 @@
 #include <string>
 
 #include "datafile/sta/checksum.h"
+#include "datafile/sta/file.h"
 #include "datafile/sta/format.h"
 #include "fuzz/fuzz_data_file.h"
 

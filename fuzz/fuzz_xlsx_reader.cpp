@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "datafile/xlsx/file.h"
 #include "datafile/xlsx/workbook.h"
 #include "datafile/xlsx/zip.h"
 #include "fuzz/fuzz_data_file.h"

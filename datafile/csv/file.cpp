@@ -1,5 +1,7 @@
 // The .csv format as a data file: the text of datafile/csv/text.h, logged by appending rows.
 
+#include "datafile/csv/file.h"
+
 #include "datafile/csv/text.h"
 #include "datafile/file_io.h"
 #include "datafile/file_ops.h"

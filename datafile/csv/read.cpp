@@ -5,7 +5,7 @@
 
 #include "datafile/csv/scan.h"
 #include "datafile/csv/text.h"
-#include "datafile/sta/format.h"
+#include "datafile/limits.h"
 #include "datafile/text_encoding.h"
 #include "text/blanks.h"
 

@@ -1,5 +1,7 @@
 // The .sta format: layout in datafile/sta/format.h and docs/data-file-format.md.
 
+#include "datafile/sta/file.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>

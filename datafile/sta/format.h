@@ -18,11 +18,11 @@
 // cases behind the committed ones, syncs, then writes the other slot and syncs: a crash at any
 // point leaves one valid slot that describes whole cases.
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+
+#include "datafile/limits.h"
 
 namespace meresszim::datafile::sta_format {
 
@@ -46,31 +46,7 @@ inline constexpr std::size_t kSlotCrc = 24;      // 4 bytes: CRC-32 of slot byte
 inline constexpr std::size_t kNameFieldSize = 10;
 inline constexpr std::size_t kCellSize = 8;
 
-// The bit pattern written for a blank cell: a quiet NaN. A reader takes any NaN as blank.
-inline constexpr std::uint64_t kMissingBits = 0x7FF8'0000'0000'0000;
+// A blank cell is written as the bits of BlankCell() (datafile/table.h); a reader takes any NaN
+// as blank.
 
 }  // namespace meresszim::datafile::sta_format
-
-namespace meresszim::datafile {
-
-// Limits of both formats: the integer widths of the library's interface.
-inline constexpr std::int32_t kMaxVars = std::numeric_limits<std::int16_t>::max();
-inline constexpr std::int32_t kMaxCases = std::numeric_limits<std::int32_t>::max();
-// What one open file may hold in memory (2 GiB of cells).
-inline constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 28;
-// The cells a table read from `bytes` bytes of a file may have: eight per byte is more than the
-// cells of any honest file take, and below the floor any table is taken. A small file that claims
-// a huge table, as a bomb might, is refused before the table is made.
-inline constexpr std::uint64_t kCellsPerInputByte = 8;
-inline constexpr std::uint64_t kCellsFloor = std::uint64_t{1} << 20;
-inline constexpr std::uint64_t CellsBound(std::uint64_t bytes) {
-  return std::min(kMaxCells,
-                  std::max(kCellsFloor, kCellsPerInputByte * std::min(bytes, kMaxCells)));
-}
-// StaSetVarName takes names of up to 8 characters; a .sta file holds names of up to 9 (what the
-// 10-byte buffer of StaGetVarName holds with its NUL) and refuses longer ones, which the other
-// formats hold and StaGetVarName gives cut to 9.
-inline constexpr std::size_t kMaxSetNameLength = 8;
-inline constexpr std::size_t kMaxNameLength = 9;
-
-}  // namespace meresszim::datafile

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "datafile/file_ops.h"
-#include "datafile/sta/format.h"
+#include "datafile/limits.h"
 #include "datafile/stats/dta_strls.h"
 #include "datafile/stats/file.h"
 #include "datafile/stats/sav_marks.h"

@@ -4,11 +4,13 @@
 // from an empty workbook of our own. It has no place for cases written in place, so every write
 // replaces the whole file.
 
+#include "datafile/xlsx/file.h"
+
 #include <algorithm>
 
 #include "datafile/file_ops.h"
 #include "datafile/format.h"
-#include "datafile/sta/format.h"
+#include "datafile/limits.h"
 #include "datafile/text_encoding.h"
 #include "datafile/xlsx/recalc.h"
 #include "datafile/xlsx/workbook.h"

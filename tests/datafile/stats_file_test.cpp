@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "datafile/file_formats.h"
 #include "datafile/sta.h"
 #include "datafile/stats/file.h"
 #include "datafile/stats/sav_marks.h"

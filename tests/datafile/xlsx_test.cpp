@@ -17,6 +17,7 @@
 
 #include "datafile/format.h"
 #include "datafile/sta.h"
+#include "datafile/xlsx/file.h"
 #include "datafile/xlsx/plan.h"
 #include "datafile/xlsx/recalc.h"
 #include "datafile/xlsx/workbook.h"
