@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "classroom/sqlite_store.h"
-#include "datafile/xlsx_zip.h"
+#include "datafile/xlsx/zip.h"
 #include "model/definition.h"
 #include "model/surface.h"
 #include "tests/app/command_run.h"
