@@ -137,6 +137,7 @@ class WebSession {
       row.set("min", Text(model_->FactorMin[Index(i)]));
       row.set("max", Text(model_->FactorMax[Index(i)]));
       row.set("value", Text(model_->FactorValue[Index(i)]));
+      row.set("number", model_->FactorValue[Index(i)]);  // exact, for the class server
       rows.call<void>("push", row);
     }
     return rows;
@@ -158,10 +159,15 @@ class WebSession {
   val Measure() {
     const Result<double> measurement = SimulateMeasurement(*model_, random_);
     if (!measurement) return Refusal(kBadDataTitle, text::kNotComputable);
+    return Logged(measurement.value());
+  }
+
+  // A measurement of the current values, made here or by the class server, shown and logged.
+  val Logged(double measurement) {
     val answer = Answer(true);
-    answer.set("text", Text(measurement.value()));
+    answer.set("text", Text(measurement));
     if (!result_) return answer;
-    if (const MaybeFailure failed = LogToResultFile(*result_, *model_, measurement.value())) {
+    if (const MaybeFailure failed = LogToResultFile(*result_, *model_, measurement)) {
       answer.set("title", std::string(kFileErrorTitle));
       answer.set("saveFailure", text::SaveFailureText(failed->message));
     }
@@ -296,6 +302,7 @@ EMSCRIPTEN_BINDINGS(meresszim) {
       .function("factors", &WebSession::Factors)
       .function("setValue", &WebSession::SetValue)
       .function("measure", &WebSession::Measure)
+      .function("logged", &WebSession::Logged)
       .function("createResultFile", &WebSession::CreateResultFile)
       .function("reopenResultFile", &WebSession::ReopenResultFile)
       .function("closeResultFile", &WebSession::CloseResultFile)

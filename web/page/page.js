@@ -5,7 +5,7 @@ window.meresszim = window.meresszim || {};
 
 (() => {
   const byId = (id) => document.getElementById(id);
-  const { dialogs, grid, resultFile, closedFile, series, help, storage } = meresszim;
+  const { dialogs, grid, resultFile, closedFile, series, help, storage, classMode } = meresszim;
   let engine = null;
   let session = null;
   let experiment = null;  // the definition text of the experiment loaded
@@ -64,7 +64,7 @@ window.meresszim = window.meresszim || {};
 
   async function measure() {
     await resultFile.askPermission();
-    const answer = session.measure();
+    const answer = classMode.active() ? await classMode.measure(session) : session.measure();
     if (!answer.ok) {
       byId("Text4").value = "";
       await dialogs.message(answer.title, answer.text);
@@ -109,7 +109,8 @@ window.meresszim = window.meresszim || {};
   // page is ready as soon as the slowest of them is done.
   async function start() {
     const [made, stored, addressed] =
-      await Promise.all([createEngine(), storage.open(), addressedDefinition()]);
+      await Promise.all([createEngine(), storage.open(),
+        classMode.active() ? classMode.start(separator) : addressedDefinition()]);
     engine = made;
     meresszim.texts = engine.WebSession.texts();
     session = new engine.WebSession();
@@ -137,6 +138,6 @@ window.meresszim = window.meresszim || {};
   }
 
   start().catch((error) => {
-    byId("loading").textContent = `A program nem indult el: ${error}`;
+    byId("loading").textContent = `A program nem indult el: ${error.message ?? error}`;
   });
 })();

@@ -1,0 +1,139 @@
+// Class mode: a page opened from the class server as /?code=CODE measures on the server, where
+// the student's experiment stays; the result file is still written here, by the engine's own
+// writers. The code lives only in this script's memory: it leaves the address bar at load and
+// goes out only as the Authorization header.
+"use strict";
+window.meresszim = window.meresszim || {};
+
+meresszim.classMode = (() => {
+  const byId = (id) => document.getElementById(id);
+  const UNREACHABLE = "Az osztály kiszolgálója nem érhető el.";
+  const RETRIES = 3;
+  const KEPT = "meresszim.classCode";  // of a request whose answer was lost on the way
+  let code = null;
+  let student = null;  // the server's answer to /api/experiment, "used" kept up to date
+
+  // The tab's session storage keeps the code through a reload, which must not fall back to
+  // measuring here; it is gone with the tab.
+  function takeCode() {
+    if (location.protocol === "file:") return;
+    const address = new URL(location.href);
+    const given = address.searchParams.get("code");
+    if (given !== null) {
+      sessionStorage.setItem(KEPT, given);
+      address.searchParams.delete("code");
+      history.replaceState(history.state, "", address);
+    }
+    code = sessionStorage.getItem(KEPT);
+  }
+
+  function active() { return code !== null; }
+
+  function headers(extra = {}) {
+    return { Authorization: `Bearer ${code}`, ...extra };
+  }
+
+  async function refusal(response) {
+    try {
+      return (await response.json()).error || response.statusText;
+    } catch {
+      return response.statusText;
+    }
+  }
+
+  // The class's panels under the heading: the student's name and the runs left.
+  function renderPanels() {
+    byId("class-name").textContent = student.name;
+    byId("class-left").textContent = student.budget === null
+      ? "Korlátlan számú mérés"
+      : `Hátralévő mérések: ${student.budget - student.used}`;
+    byId("class-panels").hidden = false;
+  }
+
+  // A definition of the student's factors alone, for the grid and the result file: its model
+  // never measures, as the server does that.
+  function definitionText(factors, separator) {
+    const number = (x) => String(x).replace(".", separator);
+    const lines = [`0=${factors.length}`];
+    factors.forEach((factor, i) => {
+      const id = 5 * i;
+      lines.push(`${id + 1}=${number(factor.min)}`, `${id + 2}=${number(factor.max)}`,
+        `${id + 3}=${number(factor.start)}`, `${id + 4}=-1`, `${id + 5}=1`);
+    });
+    for (let id = 100; id < 112; ++id) lines.push(`${id}=0`);
+    const second = Math.min(2, factors.length);
+    lines.push("200=0", "201=1", `202=${second}`, "203=1", "204=1", "999=0");
+    return lines.join("\n") + "\n";
+  }
+
+  // The student's experiment from the server, as {text} of a definition. A refusal stops the
+  // page, which must not measure on its own in its place.
+  async function start(separator) {
+    let response;
+    try {
+      response = await fetch("/api/experiment", { headers: headers(), cache: "no-store" });
+    } catch {
+      throw new Error(UNREACHABLE);
+    }
+    if (!response.ok) throw new Error(await refusal(response));
+    student = await response.json();
+    byId("load-definition").hidden = true;
+    byId("class-log").addEventListener("click", downloadLog);
+    renderPanels();
+    return { text: definitionText(student.factors, separator) };
+  }
+
+  // getRandomValues, as randomUUID is missing from a page served over plain HTTP beyond loopback.
+  function freshId() {
+    return Array.from(crypto.getRandomValues(new Uint8Array(16)),
+      (byte) => byte.toString(16).padStart(2, "0")).join("");
+  }
+
+  // A POST sent again with the same body after a network failure: the server answers a
+  // repeated request_id with its first answer, so a retry never measures twice.
+  async function post(path, body) {
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        return await fetch(path, {
+          method: "POST",
+          headers: headers({ "Content-Type": "application/json" }),
+          body: JSON.stringify(body),
+        });
+      } catch (error) {
+        if (attempt === RETRIES) throw error;
+      }
+    }
+  }
+
+  // "Számol" on the server; the answer as the engine's own, logged into the open result file.
+  async function measure(session) {
+    const values = session.factors().map((factor) => factor.number);
+    let response;
+    try {
+      response = await post("/api/measure", { values, request_id: freshId() });
+    } catch {
+      return { ok: false, title: meresszim.texts.errorTitle, text: UNREACHABLE };
+    }
+    if (!response.ok) {
+      return { ok: false, title: meresszim.texts.errorTitle, text: await refusal(response) };
+    }
+    const { result } = await response.json();
+    student.used += 1;
+    renderPanels();
+    return session.logged(result);
+  }
+
+  // "Naplóm letöltése": the server's log of this student, a data file that rescues a lost one.
+  async function downloadLog() {
+    try {
+      const response = await fetch("/api/log", { headers: headers({ Accept: "text/csv" }), cache: "no-store" });
+      if (!response.ok) throw new Error(await refusal(response));
+      meresszim.dialogs.download("naplo.csv", new Uint8Array(await response.arrayBuffer()));
+    } catch (error) {
+      await meresszim.dialogs.message(meresszim.texts.errorTitle, `A napló letöltése NEM sikerült.\n\n${error.message}`);
+    }
+  }
+
+  takeCode();
+  return { active, start, measure };
+})();

@@ -1,0 +1,145 @@
+// The page in class mode, opened from a real class server with a student's code: the server
+// measures with the student's own variant, the budget counts down and refuses, the result file
+// is written in the browser, and the server's log comes down as a data file.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import {
+  answerMessage, closeResultFile, desktop, fixtures, measure, openPage, openResultFile,
+  startBrowser, typeValue, waitForDownload,
+} from "./harness.mjs";
+
+const BUDGET = 3;
+const shared = {};
+
+// A class of two on the σ = 0 experiment, its folder and each student's code.
+function newClass() {
+  const work = mkdtempSync(join(tmpdir(), "meresszim-class-"));
+  writeFileSync(join(work, "nevsor.csv"), "nev\nKiss Anna\nNagy Béla\n");
+  const folder = join(work, "osztaly");
+  desktop("class", "new", folder, "--roster", join(work, "nevsor.csv"),
+    "--definition", join(fixtures, "definition_sigma0.txt"), "--budget", String(BUDGET), "--seed", "7");
+  const codes = {};
+  for (const line of readFileSync(join(folder, "kiosztas.csv"), "utf8").trim().split(/\r?\n/).slice(1)) {
+    const [name, code] = line.split(/[;,]/);
+    codes[name.replace(/"/g, "")] = code.replace(/"/g, "");
+  }
+  return { work, folder, codes };
+}
+
+// `class serve` on a free loopback port; resolves with its address once it prints it.
+function serve(folder) {
+  const server = spawn(process.env.MERESSZIM_BIN || join(import.meta.dirname, "../../build/release/app/meresszim"),
+    ["class", "serve", folder, "--listen", "127.0.0.1:0"], { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let printed = "";
+    server.stdout.on("data", (chunk) => {
+      printed += chunk;
+      const address = printed.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (address) resolve({ server, address: address[0] });
+    });
+    server.on("exit", (status) => reject(new Error(`class serve stopped: ${status}`)));
+  });
+}
+
+before(async () => {
+  shared.class = newClass();
+  shared.served = await serve(shared.class.folder);
+  shared.browser = await startBrowser();
+});
+
+after(async () => {
+  await shared.browser?.close();
+  shared.served?.server.kill("SIGTERM");
+});
+
+function studentDefinition(name) {
+  const path = join(shared.class.work, `${name}.def`);
+  writeFileSync(path, desktop("class", "definition", shared.class.folder, name));
+  return path;
+}
+
+const runsLeft = (page) => page.$eval("#class-left", (left) => left.textContent);
+
+test("the server measures the student's own experiment, the runs left count down, and the budget refuses", async () => {
+  const name = "Kiss Anna";
+  const { page, downloads, refused } = await openPage(shared.browser, `${shared.served.address}?code=${shared.class.codes[name]}`);
+  assert.equal(new URL(page.url()).search, "", "the code leaves the address bar");
+  assert.equal(await page.$eval("#class-name", (shown) => shown.textContent), name);
+  assert.equal(await runsLeft(page), `Hátralévő mérések: ${BUDGET}`);
+  const definition = studentDefinition(name);
+  await openResultFile(page, "osztaly", ".csv");
+  const measured = [];
+  for (const [k, x1] of ["10", "120,5", "240"].entries()) {
+    await typeValue(page, "x1", x1);
+    await typeValue(page, "x2", "350");
+    await typeValue(page, "x3", "50");
+    const shown = await measure(page);
+    assert.equal(shown, desktop("measure", "--definition", definition, x1.replace(",", "."), "350", "50").trim());
+    assert.equal(await runsLeft(page), `Hátralévő mérések: ${BUDGET - k - 1}`);
+    measured.push(shown);
+  }
+  await page.click("#Command1");
+  assert.deepEqual(await answerMessage(page), { title: "Hiba", text: "A mérések kerete elfogyott." });
+
+  const file = await closeResultFile(page, downloads, "osztaly.csv");
+  const rows = desktop("show", file).trim().split("\n").slice(1);
+  assert.equal(rows.length, BUDGET);
+
+  await page.click("#class-log");
+  const log = readFileSync(await waitForDownload(downloads, "naplo.csv"), "utf8").trim().split(/\r?\n/);
+  assert.equal(log[0], "ido,request_id,X1,X2,X3,EREDMENY");
+  assert.deepEqual(log.slice(1).map((row) => row.split(",").slice(2, 3)[0]), ["10", "120.5", "240"]);
+  assert.deepEqual(log.slice(1).map((row) => Number(row.split(",").at(-1)).toPrecision(10)),
+    measured.map((shown) => Number(shown.replace(",", ".")).toPrecision(10)));
+  await page.reload();
+  await page.waitForSelector("body[data-ready]");
+  assert.equal(await runsLeft(page), "Hátralévő mérések: 0", "a reload stays with the class");
+  assert.deepEqual(refused, []);
+  await page.close();
+});
+
+test("a measurement whose request was lost is sent again with its request_id, a new click with a new one", async () => {
+  const name = "Nagy Béla";
+  const { page } = await openPage(shared.browser, `${shared.served.address}?code=${shared.class.codes[name]}`);
+  const sent = [];
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    if (!request.url().endsWith("/api/measure")) return request.continue();
+    sent.push(JSON.parse(request.postData()).request_id);
+    return sent.length === 1 ? request.abort("connectionreset") : request.continue();
+  });
+  const definition = studentDefinition(name);
+  await typeValue(page, "x1", "120");
+  const first = await measure(page);
+  await measure(page);
+  assert.equal(sent.length, 3);
+  assert.equal(sent[0], sent[1]);
+  assert.notEqual(sent[1], sent[2]);
+  assert.equal(await runsLeft(page), `Hátralévő mérések: ${BUDGET - 2}`);
+  assert.equal(first, desktop("measure", "--definition", definition, "120").trim());
+  await page.close();
+});
+
+test("an unknown code stops the page with the server's message instead of measuring on its own", async () => {
+  const page = await shared.browser.newPage();
+  await page.goto(`${shared.served.address}?code=nincs-ilyen`);
+  await page.waitForFunction(() => /nem indult el/.test(document.getElementById("loading").textContent));
+  assert.equal(await page.$eval("#loading", (shown) => shown.textContent),
+    "A program nem indult el: Ismeretlen belépési kód.");
+  await page.close();
+});
+
+test("without a code the class server's page measures by itself and asks the server nothing", async () => {
+  const { page } = await openPage(shared.browser, shared.served.address);
+  const asked = [];
+  page.on("request", (request) => { if (request.url().includes("/api/")) asked.push(request.url()); });
+  assert.equal(await page.$eval("#class-panels", (panels) => panels.hidden), true);
+  await typeValue(page, "x1", "120");
+  assert.match(await measure(page), /^-?\d/);
+  assert.deepEqual(asked, []);
+  await page.close();
+});
