@@ -1,4 +1,4 @@
-// Figures of the browser build against the native one (not timed tests; the README keeps them):
+// Figures of the browser build against the native one (not timed tests; docs/web.md keeps them):
 // the page from navigation until a measurement can be made (cold, served locally), one
 // measurement, a series on a 100,000-case .csv, and the page's transfer size with gzip.
 // Run after `scripts/web build` and the release build:  node bench/web_bench.mjs

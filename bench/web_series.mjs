@@ -2,7 +2,7 @@
 // the same file, in one run (pairs taken in turn, so that a load on the machine falls on both):
 // the page's time from the file's choice to "A fájl beolvasása sikeresen befejeződött!" and from
 // "Start" to "Az eredmények szimulációja sikeresen befejeződött!", the driver's round trips
-// included; the native time is the whole process. Not a timed test; the README keeps the figures.
+// included; the native time is the whole process. Not a timed test; docs/web.md keeps the figures.
 // Run after `scripts/web build` and the release build:  node bench/web_series.mjs [pairs]
 import { execFileSync } from "node:child_process";
 import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
