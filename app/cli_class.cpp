@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  meresszim class serve MAPPA [--listen GÉP:PORT] [--tls-cert FÁJL --tls-key FÁJL]\n"
     "  meresszim class definition MAPPA NÉV\n"
     "  meresszim class reveal MAPPA\n"
+    "  meresszim class add MAPPA --roster FÁJL\n"
+    "  meresszim class code MAPPA NÉV|--instructor\n"
     "  meresszim class check MAPPA FÁJL|MAPPA... [--csv] [--first-column K]\n"
     "  meresszim class report MAPPA [--out FÁJL] [--pictures MAPPA]\n"
     "new: új osztály a MAPPA mappában (nem létezhet még). A névsor bármely adatfájl, amelyet a\n"
@@ -43,6 +45,7 @@ constexpr const char* kUsage =
     "reveal: a megoldás megmutatása: ezután a GET /api/answer minden diáknak a saját\n"
     "változata legnagyobb és legkisebb értékét adja a helyével (a futó kiszolgálónak is).\n"
     "check: a beadott adatfájlok igazolása a naplóból (class check --help).\n"
+    "add, code: késve érkező diákok, új belépési kód (class add --help).\n"
     "report: diákonként a legjobb eredmény és a változat optimuma (class report --help).\n";
 
 constexpr long long kMaxBudget = 1000000000;
@@ -219,6 +222,10 @@ int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     return RunClassReportCommand(Arguments(args.begin() + 1, args.end()), out, err);
   if (args[0] == "check")
     return RunClassCheckCommand(Arguments(args.begin() + 1, args.end()), out, err);
+  if (args[0] == "add")
+    return RunClassAddCommand(Arguments(args.begin() + 1, args.end()), out, err);
+  if (args[0] == "code")
+    return RunClassCodeCommand(Arguments(args.begin() + 1, args.end()), out, err);
   for (const Subcommand& sub : kSubcommands) {
     if (args[0] != sub.name) continue;
     OptionSet options;

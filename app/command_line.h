@@ -35,6 +35,8 @@ int RunVariantCommand(const Arguments& args, std::ostream& out, std::ostream& er
 int RunClassCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunClassCheckCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunClassReportCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunClassAddCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunClassCodeCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Runs the command named by args[0]; --help and --version too. Returns nothing when args do not
 // name a command and are the window's (ReadWindowArguments), so that the caller starts the window.

@@ -97,6 +97,14 @@ bool Simulate(const ClassStudent& student, LoggedRequest& job) {
 
 }  // namespace
 
+Result<ClassStudent> LoadClassStudent(StudentRecord record) {
+  const auto definition = ParseDefinition(record.definition);
+  auto state = definition ? LoadModelState(definition.value(), '.')
+                          : Result<ModelState>(Error{definition.error()});
+  if (!state) return Error{record.name + " kísérletleírása hibás: " + state.error()};
+  return ClassStudent{std::move(record), std::move(state).value()};
+}
+
 Result<ClassRoom> LoadClassRoom(ClassStore& store) {
   auto info = store.Info();
   if (!info) return Error{info.error()};
@@ -104,11 +112,9 @@ Result<ClassRoom> LoadClassRoom(ClassStore& store) {
   if (!students) return Error{students.error()};
   ClassRoom room{std::move(info).value(), {}};
   for (StudentRecord& record : students.value()) {
-    const auto definition = ParseDefinition(record.definition);
-    auto state = definition ? LoadModelState(definition.value(), '.')
-                            : Result<ModelState>(Error{definition.error()});
-    if (!state) return Error{record.name + " kísérletleírása hibás: " + state.error()};
-    room.students.push_back({std::move(record), std::move(state).value()});
+    auto student = LoadClassStudent(std::move(record));
+    if (!student) return Error{student.error()};
+    room.students.push_back(std::move(student).value());
   }
   return room;
 }
@@ -142,24 +148,48 @@ void FailedCodeGuard::Failed(const std::string& address) {
 ClassApi::ClassApi(const ClassRoom& room, MeasureWriter& writer, ClassStore& reader)
     : room_(room), writer_(writer), reader_(reader) {}
 
-std::optional<ClassApi::Caller> ClassApi::Identify(const std::string& authorization) const {
+// The database is asked at every request, so that a code given anew by `class code` works, and
+// the old one stops, at once. It looks up the code's hash, which tells nothing of the code.
+Result<std::optional<ClassApi::Caller>> ClassApi::Identify(const std::string& authorization) {
   constexpr std::string_view kBearer = "Bearer ";
-  if (authorization.rfind(kBearer, 0) != 0) return std::nullopt;
+  if (authorization.rfind(kBearer, 0) != 0) return std::optional<Caller>();
   const std::string_view code = std::string_view(authorization).substr(kBearer.size());
-  if (code.empty() || code.size() > kMaxCodeLength) return std::nullopt;
-  const CodeHash hash = HashOfCode(code);
-  // Every hash is compared, whichever matches, so that the time taken tells nothing.
-  Caller caller;
-  bool known = SameHash(hash, room_.info.instructorHash);
-  caller.instructor = known;
+  if (code.empty() || code.size() > kMaxCodeLength) return std::optional<Caller>();
+  std::lock_guard lock(readerMutex_);
+  const auto holder = reader_.Holder(HashOfCode(code));
+  if (!holder) return Error{holder.error()};
+  if (!holder.value()) return std::optional<Caller>();
+  if (*holder.value() == 0) return std::optional<Caller>(Caller{true, nullptr});
+  const ClassStudent* student = StudentById(*holder.value());
+  if (student == nullptr) return Error{class_text::kLogUnreadable};
+  return std::optional<Caller>(Caller{false, student});
+}
+
+// A student added by `class add` while the server runs is read from the database at their
+// first request and kept from then on. Called with the reader locked.
+const ClassStudent* ClassApi::StudentById(std::int64_t id) {
   for (const ClassStudent& student : room_.students) {
-    if (SameHash(hash, student.record.codeHash)) {
-      caller.student = &student;
-      known = true;
-    }
+    if (student.record.id == id) return &student;
   }
-  if (!known) return std::nullopt;
-  return caller;
+  std::lock_guard lock(lateMutex_);
+  if (const auto found = late_.find(id); found != late_.end()) return found->second.get();
+  auto students = reader_.Students();
+  if (!students) return nullptr;
+  for (StudentRecord& record : students.value()) {
+    if (record.id != id) continue;
+    auto student = LoadClassStudent(std::move(record));
+    if (!student) return nullptr;
+    return (late_[id] = std::make_unique<ClassStudent>(std::move(student).value())).get();
+  }
+  return nullptr;
+}
+
+std::vector<const ClassStudent*> ClassApi::AllStudents() const {
+  std::vector<const ClassStudent*> all;
+  for (const ClassStudent& student : room_.students) all.push_back(&student);
+  std::lock_guard lock(lateMutex_);
+  for (const auto& [id, student] : late_) all.push_back(student.get());
+  return all;
 }
 
 ApiAnswer ClassApi::Handle(const ApiRequest& request) {
@@ -178,7 +208,9 @@ ApiAnswer ClassApi::Handle(const ApiRequest& request) {
   if (request.method != route->method) return Refuse(405, class_text::kWrongMethod);
   if (guard_.Refused(request.address)) return Refuse(429, class_text::kTooManyFailed);
   if (request.authorization.empty()) return Refuse(401, class_text::kNoCode);
-  const std::optional<Caller> caller = Identify(request.authorization);
+  const auto identified = Identify(request.authorization);
+  if (!identified) return Refuse(503, class_text::kLogUnreadable);
+  const std::optional<Caller>& caller = identified.value();
   if (!caller) {
     guard_.Failed(request.address);
     return Refuse(401, class_text::kUnknownCode);
@@ -235,8 +267,8 @@ ApiAnswer ClassApi::Measure(const ClassStudent& student, const std::string& body
 
 const std::string& ClassApi::NameOf(std::int64_t student) const {
   static const std::string kNobody;
-  for (const ClassStudent& s : room_.students) {
-    if (s.record.id == student) return s.record.name;
+  for (const ClassStudent* s : AllStudents()) {
+    if (s->record.id == student) return s->record.name;
   }
   return kNobody;
 }
@@ -316,8 +348,8 @@ ApiAnswer ClassApi::Answer(const ClassStudent& student) {
 
 ApiAnswer ClassApi::Overview() const {
   json students = json::array();
-  for (const ClassStudent& s : room_.students) {
-    students.push_back({{"name", s.record.name}, {"used", writer_.Used(s.record.id)}});
+  for (const ClassStudent* s : AllStudents()) {
+    students.push_back({{"name", s->record.name}, {"used", writer_.Used(s->record.id)}});
   }
   return Json({{"budget", room_.info.budget ? json(*room_.info.budget) : json(nullptr)},
                {"students", students}});

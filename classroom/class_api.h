@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ struct ClassStudent {
   StudentRecord record;
   ModelState state;  // the variant, at its start values
 };
+
+Result<ClassStudent> LoadClassStudent(StudentRecord record);
 
 // The class as the server holds it: read once at start.
 struct ClassRoom {
@@ -88,7 +91,9 @@ class ClassApi {
     bool instructor = false;
     const ClassStudent* student = nullptr;
   };
-  std::optional<Caller> Identify(const std::string& authorization) const;
+  Result<std::optional<Caller>> Identify(const std::string& authorization);
+  const ClassStudent* StudentById(std::int64_t id);
+  std::vector<const ClassStudent*> AllStudents() const;
   ApiAnswer Experiment(const ClassStudent& student) const;
   ApiAnswer Measure(const ClassStudent& student, const std::string& body, bool series);
   ApiAnswer Log(const Caller& caller, bool csv);
@@ -102,6 +107,8 @@ class ClassApi {
   MeasureWriter& writer_;
   std::mutex readerMutex_;
   ClassStore& reader_;
+  mutable std::mutex lateMutex_;
+  std::map<std::int64_t, std::unique_ptr<ClassStudent>> late_;
   FailedCodeGuard guard_;
 };
 

@@ -21,29 +21,15 @@ struct Handout {
 Result<Handout> DrawStudents(const NewClass& request, const std::vector<std::string>& names) {
   Handout handout;
   // The byte-order mark tells spreadsheets that the accented names are UTF-8.
-  handout.table = std::string("\xEF\xBB\xBF") + "nev" + request.dialect.separator + "kod\n";
+  handout.table = std::string(kHandoutBom) + "nev" + request.dialect.separator + "kod\n";
   for (std::size_t k = 0; k < names.size(); ++k) {
-    const std::uint64_t seed = request.seed + k;
-    auto variant = DrawVariant(request.base, seed);
-    if (!variant) return Error{variant.error()};
-    auto code = NewAccessCode();
-    if (!code) return Error{code.error()};
-    const std::string heading = request.baseName + " változata, mag: " + std::to_string(seed);
-    handout.students.push_back({static_cast<std::int64_t>(k + 1), names[k],
-                                HashOfCode(code.value()), seed,
-                                DefinitionText(variant.value().state, heading)});
-    handout.table += CsvField(names[k], request.dialect.separator) + request.dialect.separator +
-                     code.value() + "\n";
+    auto drawn = DrawStudent(request.base, request.baseName, static_cast<std::int64_t>(k + 1),
+                             names[k], request.seed + k);
+    if (!drawn) return Error{drawn.error()};
+    handout.table += HandoutRow(names[k], drawn.value().code, request.dialect.separator);
+    handout.students.push_back(std::move(drawn).value().record);
   }
   return handout;
-}
-
-// Written whole; the folder, readable by its owner only, hides it until it is made private too.
-std::optional<std::string> WriteOwnerFile(const std::string& path, const std::string& text) {
-  if (StaWriteWholeFile(path.c_str(), text) != 0 || chmod(path.c_str(), 0600) != 0) {
-    return path + ": " + (StaLastError().empty() ? "nem írható." : StaLastError());
-  }
-  return std::nullopt;
 }
 
 std::optional<ClassFailure> FillFolder(const NewClass& request, const Handout& handout) {
@@ -67,6 +53,30 @@ std::optional<ClassFailure> FillFolder(const NewClass& request, const Handout& h
 }
 
 }  // namespace
+
+Result<DrawnStudent> DrawStudent(const ModelState& base, const std::string& baseName,
+                                 std::int64_t id, const std::string& name, std::uint64_t seed) {
+  auto variant = DrawVariant(base, seed);
+  if (!variant) return Error{variant.error()};
+  auto code = NewAccessCode();
+  if (!code) return Error{code.error()};
+  const std::string heading = baseName + kVariantHeading + std::to_string(seed);
+  return DrawnStudent{
+      {id, name, HashOfCode(code.value()), seed, DefinitionText(variant.value().state, heading)},
+      code.value()};
+}
+
+std::string HandoutRow(const std::string& name, const std::string& code, char separator) {
+  return CsvField(name, separator) + separator + code + "\n";
+}
+
+// Written whole; the folder, readable by its owner only, hides it until it is made private too.
+std::optional<std::string> WriteOwnerFile(const std::string& path, const std::string& text) {
+  if (StaWriteWholeFile(path.c_str(), text) != 0 || chmod(path.c_str(), 0600) != 0) {
+    return path + ": " + (StaLastError().empty() ? "nem írható." : StaLastError());
+  }
+  return std::nullopt;
+}
 
 std::string ClassFile(const std::string& folder, const char* name) {
   return (std::filesystem::path(folder) / name).string();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "classroom/class_store.h"
 #include "datafile/sta.h"
 #include "model/model_state.h"
 
@@ -17,6 +18,11 @@ inline constexpr const char* kInstructorCodeName = "tanar-kod.txt";
 inline constexpr const char* kServeLockName = "osztaly.lock";
 
 std::string ClassFile(const std::string& folder, const char* name);
+
+// The first comment line of a variant's definition: the base's name, this, and the seed.
+inline constexpr const char* kVariantHeading = " változata, mag: ";
+// The byte-order mark that tells spreadsheets the accented names in kiosztas.csv are UTF-8.
+inline constexpr const char* kHandoutBom = "\xEF\xBB\xBF";
 
 struct NewClass {
   std::string folder;  // must not exist yet
@@ -34,6 +40,20 @@ struct ClassFailure {
   std::string message;
   bool badInput = false;  // the request cannot be used, as opposed to work that failed
 };
+
+// A student's variant and new code: the record the database keeps and the plain code to hand out.
+struct DrawnStudent {
+  StudentRecord record;
+  std::string code;
+};
+Result<DrawnStudent> DrawStudent(const ModelState& base, const std::string& baseName,
+                                 std::int64_t id, const std::string& name, std::uint64_t seed);
+
+// A line of kiosztas.csv.
+std::string HandoutRow(const std::string& name, const std::string& code, char separator);
+
+// Replaces the file whole, readable by its owner only; a message when it cannot.
+std::optional<std::string> WriteOwnerFile(const std::string& path, const std::string& text);
 
 // Makes the class folder: every student's variant and code, the database, kiosztas.csv
 // ("nev,kod") and tanar-kod.txt. On failure nothing of it is left.

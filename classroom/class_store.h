@@ -53,6 +53,14 @@ class ClassStore {
   // so that a running server sees `class reveal` at once.
   virtual Result<bool> Revealed() = 0;
   virtual std::optional<Error> SetRevealed(bool revealed) = 0;
+  // Who holds the code with this hash: 0 for the instructor, else the student's id; nothing
+  // when nobody does. Read anew at each call, so that a new code reaches a running server at once.
+  virtual Result<std::optional<std::int64_t>> Holder(const CodeHash& hash) = 0;
+  // `class add` and `class code`, inside a transaction of the caller's (Begin, Commit).
+  virtual std::optional<Error> AddStudent(const StudentRecord& student) = 0;
+  // The student's code, or the instructor's without a student.
+  virtual std::optional<Error> SetCodeHash(std::optional<std::int64_t> student,
+                                           const CodeHash& hash) = 0;
   // How many measurements (cases) each student has logged, by student id.
   virtual Result<std::map<std::int64_t, std::int64_t>> UsedCounts() = 0;
 

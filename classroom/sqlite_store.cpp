@@ -153,6 +153,7 @@ class SqliteStore final : public ClassStore {
   ~SqliteStore() override {
     append_.reset();
     logged_.reset();
+    holder_.reset();
     sqlite3_close_v2(db_);
   }
 
@@ -171,6 +172,11 @@ class SqliteStore final : public ClassStore {
         db_,
         "INSERT INTO request (student, request_id, series, cases, factor_values, results, time) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    // The instructor's code never equals a student's: both are 128 random bits.
+    holder_ =
+        std::make_unique<Statement>(db_,
+                                    "SELECT 0 FROM class WHERE instructor_hash = ?1 UNION ALL "
+                                    "SELECT id FROM student WHERE code_hash = ?1");
     logged_ = std::make_unique<Statement>(
         db_, (std::string(kRequestColumns) + "WHERE student = ? AND request_id = ?").c_str());
   }
@@ -211,6 +217,38 @@ class SqliteStore final : public ClassStore {
   std::optional<Error> SetRevealed(bool revealed) override {
     return Execute(revealed ? "UPDATE class SET revealed = 1 WHERE id = 1"
                             : "UPDATE class SET revealed = 0 WHERE id = 1");
+  }
+
+  Result<std::optional<std::int64_t>> Holder(const CodeHash& hash) override {
+    Use stmt(*holder_);
+    sqlite3_bind_blob(*stmt, 1, hash.data(), static_cast<int>(hash.size()), SQLITE_STATIC);
+    const int step = sqlite3_step(*stmt);
+    if (step == SQLITE_DONE) return std::optional<std::int64_t>();
+    if (step != SQLITE_ROW) return Failure();
+    return std::optional<std::int64_t>(sqlite3_column_int64(*stmt, 0));
+  }
+
+  std::optional<Error> AddStudent(const StudentRecord& s) override {
+    Statement add(
+        db_, "INSERT INTO student (id, name, code_hash, seed, definition) VALUES (?, ?, ?, ?, ?)");
+    sqlite3_bind_int64(add.get(), 1, s.id);
+    sqlite3_bind_text(add.get(), 2, s.name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_blob(add.get(), 3, s.codeHash.data(), 32, SQLITE_STATIC);
+    sqlite3_bind_int64(add.get(), 4, static_cast<std::int64_t>(s.seed));
+    sqlite3_bind_text(add.get(), 5, s.definition.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(add.get()) != SQLITE_DONE) return Failure();
+    return std::nullopt;
+  }
+
+  std::optional<Error> SetCodeHash(std::optional<std::int64_t> student,
+                                   const CodeHash& hash) override {
+    Statement set(db_, student ? "UPDATE student SET code_hash = ?1 WHERE id = ?2"
+                               : "UPDATE class SET instructor_hash = ?1 WHERE id = 1");
+    sqlite3_bind_blob(set.get(), 1, hash.data(), 32, SQLITE_STATIC);
+    if (student) sqlite3_bind_int64(set.get(), 2, *student);
+    if (sqlite3_step(set.get()) != SQLITE_DONE) return Failure();
+    if (sqlite3_changes(db_) != 1) return Error{Refusal(path_, "nincs ilyen diák.")};
+    return std::nullopt;
   }
 
   Result<std::map<std::int64_t, std::int64_t>> UsedCounts() override {
@@ -283,6 +321,7 @@ class SqliteStore final : public ClassStore {
   std::string path_;
   std::unique_ptr<Statement> append_;
   std::unique_ptr<Statement> logged_;
+  std::unique_ptr<Statement> holder_;
 };
 
 Result<std::unique_ptr<SqliteStore>> Connect(const std::string& path, int flags) {
@@ -307,17 +346,8 @@ std::optional<Error> InsertClass(SqliteStore& store, const ClassInfo& info,
   sqlite3_bind_blob(cls.get(), 3, info.instructorHash.data(), 32, SQLITE_STATIC);
   sqlite3_bind_int(cls.get(), 4, info.goal);
   if (sqlite3_step(cls.get()) != SQLITE_DONE) return store.Failure();
-  Statement add(
-      store.db(),
-      "INSERT INTO student (id, name, code_hash, seed, definition) VALUES (?, ?, ?, ?, ?)");
   for (const StudentRecord& s : students) {
-    Use stmt(add);
-    sqlite3_bind_int64(*stmt, 1, s.id);
-    sqlite3_bind_text(*stmt, 2, s.name.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_blob(*stmt, 3, s.codeHash.data(), 32, SQLITE_STATIC);
-    sqlite3_bind_int64(*stmt, 4, static_cast<std::int64_t>(s.seed));
-    sqlite3_bind_text(*stmt, 5, s.definition.c_str(), -1, SQLITE_STATIC);
-    if (sqlite3_step(*stmt) != SQLITE_DONE) return store.Failure();
+    if (auto error = store.AddStudent(s)) return error;
   }
   return std::nullopt;
 }

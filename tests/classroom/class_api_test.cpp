@@ -267,6 +267,41 @@ TEST_F(ClassApiTest, GivesEachStudentOnlyTheirOwnAnswerAndOnlyAfterTheReveal) {
   EXPECT_EQ(client_->Get("/api/answer", As(codes_.instructor))->status, 403);
 }
 
+TEST_F(ClassApiTest, ANewCodeWorksAtOnceAndTheOldOneNoMore) {
+  const std::string folder = temp_.File("osztaly");
+  ASSERT_EQ(Experiment("Béla")["name"], "Béla");
+  ASSERT_EQ(RunCommand({"class", "code", folder, "Béla"}).status, 0);
+  ASSERT_EQ(RunCommand({"class", "code", folder, "--instructor"}).status, 0);
+  const ClassCodes renewed = ReadCodes(folder);
+  EXPECT_EQ(client_->Get("/api/experiment", AsStudent("Béla"))->status, 401);
+  EXPECT_EQ(client_->Get("/api/class", As(codes_.instructor))->status, 401);
+  const auto bela = client_->Get("/api/experiment", As(renewed.students.at("Béla")));
+  ASSERT_EQ(bela->status, 200);
+  EXPECT_EQ(json::parse(bela->body)["name"], "Béla");
+  EXPECT_EQ(client_->Get("/api/class", As(renewed.instructor))->status, 200);
+  EXPECT_EQ(Experiment("Anna")["name"], "Anna");
+}
+
+TEST_F(ClassApiTest, AStudentAddedWhileTheServerRunsMeasuresWithTheirOwnVariant) {
+  const std::string folder = temp_.File("osztaly");
+  WriteBytes(temp_.File("kesok.csv"), "nev\nDóra\n");
+  ASSERT_EQ(RunCommand({"class", "add", folder, "--roster", temp_.File("kesok.csv")}).status, 0);
+  codes_ = ReadCodes(folder);
+  const std::string definition = temp_.File("Dóra.def");
+  WriteBytes(definition, RunCommand({"class", "definition", folder, "Dóra"}).out);
+  const CommandRun native = RunCommand({"measure", "--definition", definition, "120", "350", "50"});
+  const auto res = Post("/api/measure", "Dóra", {{"values", {120, 350, 50}}, {"request_id", "m"}});
+  ASSERT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(NumberText(json::parse(res->body)["result"].get<double>(), '.') + "\n", native.out);
+  EXPECT_EQ(Experiment("Dóra")["used"], 1);
+  const json overview =
+      json::parse(client_->Get("/api/class", As(codes_.instructor))->body)["students"];
+  ASSERT_EQ(overview.size(), 4u);
+  EXPECT_EQ(overview[3], (json{{"name", "Dóra"}, {"used", 1}}));
+  const auto log = client_->Get("/api/log", As(codes_.instructor));
+  EXPECT_THAT(log->body, HasSubstr("\"name\":\"Dóra\""));
+}
+
 TEST_F(ClassApiTest, ServesThePageButNothingOutsideItsFolder) {
   EXPECT_THAT(client_->Get("/")->body, HasSubstr("<title>lap</title>"));
   for (const char* path :
@@ -348,6 +383,13 @@ class FailingCommits final : public ClassStore {
   Result<std::map<std::int64_t, std::int64_t>> UsedCounts() override { return inner_.UsedCounts(); }
   Result<bool> Revealed() override { return inner_.Revealed(); }
   std::optional<Error> SetRevealed(bool revealed) override { return inner_.SetRevealed(revealed); }
+  Result<std::optional<std::int64_t>> Holder(const CodeHash& hash) override {
+    return inner_.Holder(hash);
+  }
+  std::optional<Error> AddStudent(const StudentRecord& s) override { return inner_.AddStudent(s); }
+  std::optional<Error> SetCodeHash(std::optional<std::int64_t> s, const CodeHash& h) override {
+    return inner_.SetCodeHash(s, h);
+  }
   Result<std::optional<LoggedRequest>> Logged(std::int64_t s, const std::string& id) override {
     return inner_.Logged(s, id);
   }
