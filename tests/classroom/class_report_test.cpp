@@ -97,7 +97,8 @@ TEST_F(ClassReportTest, TheDistanceIsZeroAtTheOptimumAndAShareOfTheRangeForAMiss
 TEST_F(ClassReportTest, WritesAWorkbookAPageAndTheScreen) {
   const std::string xlsx = temp_.File("jelentes.xlsx");
   ASSERT_EQ(RunCommand({"class", "report", temp_.File("osztaly"), "--out", xlsx}).status, 0);
-  auto package = datafile::ZipPackage::Open(ReadBytes(xlsx));
+  const std::string bytes = ReadBytes(xlsx);  // the package reads from them: they must outlive it
+  auto package = datafile::ZipPackage::Open(bytes);
   ASSERT_TRUE(package.ok());
   auto sheet = package.value().Read("xl/worksheets/sheet1.xml", 1 << 24);
   ASSERT_TRUE(sheet.ok() && sheet.value());
