@@ -2,8 +2,6 @@
 // true optimum of their variant; on screen, or as .csv, .xlsx (through the data-file library) or
 // a self-contained .html table.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <ostream>
 
@@ -16,9 +14,8 @@
 #include "app/command_line.h"
 #include "classroom/class_folder.h"
 #include "classroom/class_report.h"
-#include "classroom/csv_field.h"
+#include "classroom/report_file.h"
 #include "classroom/sqlite_store.h"
-#include "datafile/sta.h"
 #include "text/exact_number.h"
 
 namespace meresszim {
@@ -36,8 +33,6 @@ constexpr const char* kUsage =
     "--pictures MAPPA: diákonként egy kép (NN-NÉV.png) a változata felületéről, mint a surface\n"
     "parancsnál, a diák méréseivel mint pontokkal, a diák nevével a címben.\n";
 
-std::string Number(const std::optional<double>& value) { return value ? ShortestText(*value) : ""; }
-
 std::string Shown(const std::optional<double>& value) { return value ? ShortNumber(*value) : ""; }
 
 std::string BestPlaceText(const StudentReport& s) {
@@ -49,47 +44,8 @@ std::string BestPlaceText(const StudentReport& s) {
   return text;
 }
 
-// The value of factor f (from 0) at the optimum, for the model factors only.
-std::optional<double> OptimumAt(const StudentReport& s, std::size_t f) {
-  if (!s.optimum) return std::nullopt;
-  if (f == static_cast<std::size_t>(s.state.FactorA - 1)) return s.optimum->a;
-  if (f == static_cast<std::size_t>(s.state.FactorB - 1)) return s.optimum->b;
-  return std::nullopt;
-}
-
-std::optional<double> At(const std::vector<double>& values, std::size_t f) {
-  return f < values.size() ? std::optional<double>(values[f]) : std::nullopt;
-}
-
 std::string BudgetText(const ClassReport& report) {
   return report.budget ? std::to_string(*report.budget) : "";
-}
-
-// Every column, numbers in their shortest exact form: the rows of the .csv and .xlsx reports.
-TextTableRows FileRows(const ClassReport& report, std::vector<std::string>& names) {
-  names = {"nev", "meresek", "keret", "legjobb"};
-  const auto n = static_cast<std::size_t>(report.factorCount);
-  for (std::size_t f = 0; f < n; ++f) names.push_back("legjobb_" + FactorName(int(f) + 1));
-  names.push_back("optimum");
-  for (std::size_t f = 0; f < n; ++f) names.push_back("optimum_" + FactorName(int(f) + 1));
-  names.push_back("tavolsag");
-  for (std::size_t f = 0; f < n; ++f) names.push_back("tavolsag_" + FactorName(int(f) + 1));
-  names.insert(names.end(), {"elteres", "utolso"});
-  TextTableRows rows;
-  for (const StudentReport& s : report.students) {
-    std::vector<std::string> row = {s.name, std::to_string(s.used), BudgetText(report),
-                                    Number(s.best)};
-    for (std::size_t f = 0; f < n; ++f) row.push_back(Number(At(s.bestPlace, f)));
-    row.push_back(Number(s.optimumValue));
-    for (std::size_t f = 0; f < n; ++f) row.push_back(Number(OptimumAt(s, f)));
-    row.push_back(Number(s.distance));
-    for (std::size_t f = 0; f < n; ++f) {
-      row.push_back(Number(f < s.factorDistance.size() ? s.factorDistance[f] : std::nullopt));
-    }
-    row.insert(row.end(), {Number(s.resultGap), s.lastTime});
-    rows.push_back(std::move(row));
-  }
-  return rows;
 }
 
 const TextTableHeader kScreenHeader = {
@@ -150,39 +106,12 @@ std::string HtmlReport(const ClassReport& report) {
   return html + "</table>\n</body></html>\n";
 }
 
-// The .csv or .xlsx report: the rows written as a plain .csv in a folder of our own, then saved
-// by the data-file library in the format and dialect of `path`, all or nothing.
-std::optional<std::string> SaveDataReport(const ClassReport& report, const std::string& path) {
-  std::vector<std::string> names;
-  const TextTableRows rows = FileRows(report, names);
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? "," : "") + names[i];
-  for (const auto& row : rows) {
-    text += '\n';
-    for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "," : "") + CsvField(row[i], ',');
-  }
-  char folder[] = "/tmp/meresszim-report-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return "Nem készíthető ideiglenes mappa a jelentésnek.";
-  const std::string plain = std::string(folder) + "/jelentes.csv";
-  std::optional<std::string> failure;
-  if (StaWriteWholeFile(plain.c_str(), text + '\n') != 0) failure = StaLastError();
-  const StaHandle file = failure ? 0 : StaOpenFile(plain.c_str());
-  if (!failure && file == 0) failure = StaLastError();
-  if (!failure && StaSaveFileAs(file, path.c_str(), CommandLineCsvDialect()) != 0) {
-    failure = path + ": " + StaLastError();
-  }
-  if (file != 0) StaCloseWithoutSaving(file);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return failure;
-}
-
 std::optional<std::string> WriteReport(const ClassReport& report, const std::string& path) {
   if (std::filesystem::path(path).extension() == ".html") {
     const auto failure = SaveTextFile(path, HtmlReport(report));
     return failure ? std::optional<std::string>(path + ": " + *failure) : std::nullopt;
   }
-  return SaveDataReport(report, path);
+  return SaveReportFile(report, path, CommandLineCsvDialect());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "classroom/csv_field.h"
 #include "classroom/messages.h"
+#include "classroom/report_file.h"
 #include "model/definition.h"
 #include "model/simulation.h"
 #include "model/surface.h"
@@ -197,9 +198,11 @@ ApiAnswer ClassApi::Handle(const ApiRequest& request) {
     const char* path;
     const char* method;
   };
-  static constexpr Route kRoutes[] = {{"/api/experiment", "GET"}, {"/api/measure", "POST"},
-                                      {"/api/series", "POST"},    {"/api/log", "GET"},
-                                      {"/api/class", "GET"},      {"/api/answer", "GET"}};
+  static constexpr Route kRoutes[] = {{"/api/experiment", "GET"},  {"/api/measure", "POST"},
+                                      {"/api/series", "POST"},     {"/api/log", "GET"},
+                                      {"/api/class", "GET"},       {"/api/answer", "GET"},
+                                      {"/api/report", "GET"},      {"/api/report.csv", "GET"},
+                                      {"/api/report.xlsx", "GET"}, {"/api/reveal", "POST"}};
   const Route* route = nullptr;
   for (const Route& r : kRoutes) {
     if (request.path == r.path) route = &r;
@@ -217,8 +220,10 @@ ApiAnswer ClassApi::Handle(const ApiRequest& request) {
   }
   const std::string path = request.path;
   if (path == "/api/log") return Log(*caller, request.accept.find("text/csv") != std::string::npos);
-  if (path == "/api/class") {
-    return caller->instructor ? Overview() : Refuse(403, class_text::kInstructorOnly);
+  if (path == "/api/class" || path.rfind("/api/re", 0) == 0) {
+    if (!caller->instructor) return Refuse(403, class_text::kInstructorOnly);
+    if (path == "/api/class") return Overview();
+    return path == "/api/reveal" ? Reveal() : Report(path);
   }
   if (caller->student == nullptr) return Refuse(403, class_text::kStudentOnly);
   if (path == "/api/experiment") return Experiment(*caller->student);
@@ -344,6 +349,34 @@ ApiAnswer ClassApi::Answer(const ClassStudent& student) {
   const MeasuredExtremes extremes = FindMeasuredExtremes(student.state);
   return Json({{"largest", ExtremeJson(student.state, extremes.largest)},
                {"smallest", ExtremeJson(student.state, extremes.smallest)}});
+}
+
+// `class reveal`, from the instructor's page.
+ApiAnswer ClassApi::Reveal() {
+  std::lock_guard lock(readerMutex_);
+  if (reader_.SetRevealed(true)) return Refuse(503, text::kSaveFailed);
+  return Json({{"revealed", true}});
+}
+
+// The rows `class report` computes: as JSON for the page, or as the files `--out` writes.
+ApiAnswer ClassApi::Report(const std::string& path) {
+  Result<ClassReport> report = Error{};
+  {
+    std::lock_guard lock(readerMutex_);
+    report = ReportClass(reader_);
+  }
+  if (!report) return Refuse(503, class_text::kLogUnreadable);
+  if (path == "/api/report") {
+    const ReportTable table = ReportFileTable(report.value());
+    return Json({{"columns", table.names}, {"rows", table.rows}});
+  }
+  const bool xlsx = path == "/api/report.xlsx";
+  const auto file = ReportFileBytes(report.value(), xlsx ? "xlsx" : "csv");
+  if (!file) return Refuse(503, file.error());
+  return {200,
+          xlsx ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+               : "text/csv; charset=utf-8",
+          file.value()};
 }
 
 ApiAnswer ClassApi::Overview() const {

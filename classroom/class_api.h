@@ -5,7 +5,8 @@
 //
 // GET /api/experiment, POST /api/measure, POST /api/series, GET /api/log (JSON, or CSV for
 // Accept: text/csv), GET /api/class (the instructor's overview), GET /api/answer (the student's
-// own answer key, once the instructor has revealed it); docs/class-api.md.
+// own answer key, once the instructor has revealed it), GET /api/report (.csv, .xlsx) and
+// POST /api/reveal (the instructor's page); docs/class-api.md.
 
 #include <chrono>
 #include <cstdint>
@@ -100,6 +101,8 @@ class ClassApi {
   ApiAnswer LogJson(const std::vector<LoggedRequest>& requests, bool names) const;
   ApiAnswer LogTable(const std::vector<LoggedRequest>& requests, bool names) const;
   ApiAnswer Overview() const;
+  ApiAnswer Reveal();
+  ApiAnswer Report(const std::string& path);
   ApiAnswer Answer(const ClassStudent& student);
   const std::string& NameOf(std::int64_t student) const;
 

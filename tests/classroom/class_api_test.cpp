@@ -302,6 +302,39 @@ TEST_F(ClassApiTest, AStudentAddedWhileTheServerRunsMeasuresWithTheirOwnVariant)
   EXPECT_THAT(log->body, HasSubstr("\"name\":\"Dóra\""));
 }
 
+TEST_F(ClassApiTest, GivesTheInstructorTheReportThatClassReportWrites) {
+  ASSERT_EQ(Post("/api/measure", "Béla", {{"values", {120, 350, 50}}, {"request_id", "m"}})->status,
+            200);
+  const std::string csv = temp_.File("jelentes.csv");
+  ASSERT_EQ(RunCommand({"class", "report", temp_.File("osztaly"), "--out", csv}).status, 0);
+  const auto served = client_->Get("/api/report.csv", As(codes_.instructor));
+  ASSERT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, ReadBytes(csv));
+  const json report = json::parse(client_->Get("/api/report", As(codes_.instructor))->body);
+  ASSERT_EQ(report["rows"].size(), 3u);
+  EXPECT_EQ(report["columns"][1], "meresek");
+  EXPECT_EQ(report["rows"][1][0], "Béla");
+  EXPECT_EQ(report["rows"][1][1], "1");
+  const auto xlsx = client_->Get("/api/report.xlsx", As(codes_.instructor));
+  ASSERT_EQ(xlsx->status, 200);
+  WriteBytes(temp_.File("letoltott.xlsx"), xlsx->body);
+  const Contents contents = ReadContents(temp_.File("letoltott.xlsx"));
+  EXPECT_EQ(contents.cases.size(), 3u);
+  EXPECT_EQ(contents.names.at(2), "keret");
+}
+
+TEST_F(ClassApiTest, TheInstructorsRevealReachesTheStudentsAndOnlyTheInstructorMayRevealOrReport) {
+  for (const char* path : {"/api/report", "/api/report.csv", "/api/report.xlsx"}) {
+    EXPECT_EQ(client_->Get(path, AsStudent("Anna"))->status, 403) << path;
+  }
+  EXPECT_EQ(Post("/api/reveal", "Anna", json::object())->status, 403);
+  EXPECT_EQ(client_->Get("/api/answer", AsStudent("Anna"))->status, 403);
+  const auto reveal = client_->Post("/api/reveal", As(codes_.instructor), "", "application/json");
+  ASSERT_EQ(reveal->status, 200) << reveal->body;
+  EXPECT_EQ(client_->Get("/api/answer", AsStudent("Anna"))->status, 200);
+  EXPECT_EQ(client_->Get("/api/reveal", As(codes_.instructor))->status, 405);
+}
+
 TEST_F(ClassApiTest, ServesThePageButNothingOutsideItsFolder) {
   EXPECT_THAT(client_->Get("/")->body, HasSubstr("<title>lap</title>"));
   for (const char* path :
