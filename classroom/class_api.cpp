@@ -243,7 +243,8 @@ ApiAnswer ClassApi::Experiment(const ClassStudent& student) const {
   return Json({{"name", student.record.name},
                {"factors", factors},
                {"budget", room_.info.budget ? json(*room_.info.budget) : json(nullptr)},
-               {"used", writer_.Used(student.record.id)}});
+               {"used", writer_.Used(student.record.id)},
+               {"series", state.SeriesModeEnabled}});
 }
 
 ApiAnswer ClassApi::Measure(const ClassStudent& student, const std::string& body, bool series) {

@@ -91,21 +91,27 @@ bool ReadFactorValues(const DataFile& file, std::int32_t caseNo, std::int16_t fi
   return true;
 }
 
+ResultPlace ResultPlaceFor(const DataFile& file) {
+  const StaFileFormat& format = StaFileFormatFor(file.path());
+  const std::int16_t existing = format.distinctNames ? LastResultVariable(file) : std::int16_t{0};
+  if (existing != 0 && HoldsValues(file, existing)) {
+    return {0, ResultsPresent(existing, format.extension)};
+  }
+  return {existing, std::nullopt};
+}
+
 SeriesMeasuring::SeriesMeasuring(DataFile& file, const ModelState& model,
                                  std::int16_t firstFactorColumn)
     : file_(file),
       model_(model),
       firstFactorColumn_(firstFactorColumn),
       cases_(file.table().cases()) {
-  // A run adds a new last "EREDMENY", beside any the file has (a second run, a second variable).
-  // A format whose variables may not share a name fills the one it has instead, when it is empty.
-  const StaFileFormat& format = StaFileFormatFor(file.path());
-  const std::int16_t existing = format.distinctNames ? LastResultVariable(file) : std::int16_t{0};
-  if (existing != 0 && HoldsValues(file, existing)) {
-    failure_ = ResultsPresent(existing, format.extension);
+  ResultPlace place = ResultPlaceFor(file);
+  if (place.failure) {
+    failure_ = std::move(place.failure);
     return;
   }
-  resultVar_ = existing;
+  resultVar_ = place.var;
   results_.reserve(static_cast<std::size_t>(std::max(cases_, 0)));
 }
 

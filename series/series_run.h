@@ -56,6 +56,15 @@ inline constexpr char kNoFactorVariable[] = "A faktorok egyik változója nincs 
 bool ReadFactorValues(const datafile::DataFile& file, std::int32_t caseNo,
                       std::int16_t firstFactorColumn, ModelState& model);
 
+// Where a run's results go: var 0 for a new last "EREDMENY", beside any the file has; in a format
+// whose variables may not share a name (.sav, .dta), the file's own "EREDMENY" when it is empty,
+// and a ResultsPresent failure when it holds values.
+struct ResultPlace {
+  std::int16_t var = 0;
+  std::optional<SeriesFailure> failure;
+};
+ResultPlace ResultPlaceFor(const datafile::DataFile& file);
+
 // The measuring half of a series run, one case at a time, so that a caller that must not block
 // (the page in a browser) can show progress between cases. Every case is measured before the file
 // is changed; Finish(), once MeasureNextCase() has answered false, writes and commits the results

@@ -260,16 +260,55 @@ class WebSession {
   val FinishSeries() {
     const SeriesOutcome outcome = series_->Finish();
     CloseDesignFile();
-    if (outcome.failure) {
-      return Refusal(SeriesFailureTitle(*outcome.failure), SeriesFailureText(*outcome.failure));
+    if (outcome.failure) return SeriesRefusal(*outcome.failure);
+    return Finished(outcome.cases);
+  }
+
+  // The checked design file's cases as cases: one array of factor values each, as the series
+  // run reads them, for the class server to measure. A file that a run would refuse (its
+  // "EREDMENY" holds values) is refused here, before anything is measured, and let go.
+  val DesignCases() {
+    const ResultPlace place = ResultPlaceFor(*design_);
+    if (place.failure) {
+      CloseDesignFile();
+      return SeriesRefusal(*place.failure);
+    }
+    ModelState values = *model_;
+    val cases = val::array();
+    for (std::int32_t k = 1; k <= design_->table().cases(); ++k) {
+      if (!ReadFactorValues(*design_, k, firstColumn_, values)) {
+        CloseDesignFile();
+        return Refusal(kBadDataTitle, kNoFactorVariable);
+      }
+      cases.call<void>("push", val::array(values.FactorValue));
     }
     val answer = Answer(true);
-    answer.set("cases", outcome.cases);
+    answer.set("cases", cases);
     return answer;
+  }
+
+  // The class server's results of DesignCases(), in order, written into the design file as a
+  // series run writes its own; the file is let go.
+  val SaveSeriesResults(const val& results) {
+    const auto values = emscripten::vecFromJSArray<double>(results);
+    const ResultPlace place = ResultPlaceFor(*design_);
+    std::optional<SeriesFailure> failure =
+        place.failure ? place.failure : SaveResults(*design_, values, place.var);
+    CloseDesignFile();
+    if (failure) return SeriesRefusal(*failure);
+    return Finished(static_cast<std::int32_t>(values.size()));
   }
 
  private:
   static std::size_t Index(std::int16_t i) { return static_cast<std::size_t>(i); }
+  static val SeriesRefusal(const SeriesFailure& failure) {
+    return Refusal(SeriesFailureTitle(failure), SeriesFailureText(failure));
+  }
+  static val Finished(std::int32_t cases) {
+    val answer = Answer(true);
+    answer.set("cases", cases);
+    return answer;
+  }
   std::string Text(double value) const { return NumberText(value, separator_); }
 
   void CloseOpenFiles() {
@@ -311,7 +350,9 @@ EMSCRIPTEN_BINDINGS(meresszim) {
       .function("closeDesignFile", &WebSession::CloseDesignFile)
       .function("startSeries", &WebSession::StartSeries)
       .function("measureCases", &WebSession::MeasureCases)
-      .function("finishSeries", &WebSession::FinishSeries);
+      .function("finishSeries", &WebSession::FinishSeries)
+      .function("designCases", &WebSession::DesignCases)
+      .function("saveSeriesResults", &WebSession::SaveSeriesResults);
 }
 
 }  // namespace meresszim

@@ -96,7 +96,8 @@ TEST_F(ClassApiTest, GivesTheExperimentWithoutItsModel) {
   ASSERT_EQ(experiment["factors"].size(), 3u);
   EXPECT_EQ(experiment["factors"][1],
             (json{{"name", "x2"}, {"min", 210.0}, {"max", 490.0}, {"start", 250.0}}));
-  EXPECT_EQ(experiment.size(), 4u);
+  EXPECT_EQ(experiment["series"], false);  // the fixture's definition offers no series mode
+  EXPECT_EQ(experiment.size(), 5u);
 }
 
 TEST_F(ClassApiTest, ARetriedRequestGetsItsFirstAnswerAndIsNotChargedAgain) {

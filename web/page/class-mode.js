@@ -62,7 +62,7 @@ meresszim.classMode = (() => {
     });
     for (let id = 100; id < 112; ++id) lines.push(`${id}=0`);
     const second = Math.min(2, factors.length);
-    lines.push("200=0", "201=1", `202=${second}`, "203=1", "204=1", "999=0");
+    lines.push("200=0", "201=1", `202=${second}`, "203=1", "204=1", `999=${student.series ? 1 : 0}`);
     return lines.join("\n") + "\n";
   }
 
@@ -105,22 +105,46 @@ meresszim.classMode = (() => {
     }
   }
 
+  // A POST's answer as {answer}, or as {failed}: its refusal as the engine's boxes show one.
+  async function ask(path, body) {
+    const failure = (text) => ({ failed: { ok: false, title: meresszim.texts.errorTitle, text } });
+    let response;
+    try {
+      response = await post(path, body);
+    } catch {
+      return failure(UNREACHABLE);
+    }
+    if (!response.ok) return failure(await refusal(response));
+    return { answer: await response.json() };
+  }
+
+  function charged(runs) {
+    student.used += runs;
+    renderPanels();
+  }
+
   // "Számol" on the server; the answer as the engine's own, logged into the open result file.
   async function measure(session) {
     const values = session.factors().map((factor) => factor.number);
-    let response;
-    try {
-      response = await post("/api/measure", { values, request_id: freshId() });
-    } catch {
-      return { ok: false, title: meresszim.texts.errorTitle, text: UNREACHABLE };
+    const { failed, answer } = await ask("/api/measure", { values, request_id: freshId() });
+    if (failed) return failed;
+    charged(1);
+    return session.logged(answer.result);
+  }
+
+  // "Start" on the server: the checked design file's cases measured there whole or not at all,
+  // their results written into the file by the engine in the worker, as a local run writes its
+  // own. A refused series leaves the file as it was.
+  async function series(designWorker) {
+    const given = await designWorker.cases();
+    if (!given.ok) return given;
+    const { failed, answer } = await ask("/api/series", { cases: given.cases, request_id: freshId() });
+    if (failed) {
+      await designWorker.close();
+      return failed;
     }
-    if (!response.ok) {
-      return { ok: false, title: meresszim.texts.errorTitle, text: await refusal(response) };
-    }
-    const { result } = await response.json();
-    student.used += 1;
-    renderPanels();
-    return session.logged(result);
+    charged(answer.results.length);
+    return designWorker.save(answer.results);
   }
 
   // "Naplóm letöltése": the server's log of this student, a data file that rescues a lost one.
@@ -135,5 +159,5 @@ meresszim.classMode = (() => {
   }
 
   takeCode();
-  return { active, start, measure };
+  return { active, start, measure, series };
 })();

@@ -31,6 +31,13 @@ meresszim.designWorker = (() => {
       return bytes;
     }
 
+    // A series' answer, with the file's bytes when its results were written; the file is let go.
+    function finished(answer) {
+      if (answer.ok) answer.bytes = engine.FS.readFile(path);
+      forget();
+      return answer;
+    }
+
     const handlers = {
       async open({ file, definition, separator }, report) {
         if (!engine) {
@@ -60,14 +67,19 @@ meresszim.designWorker = (() => {
         forget();
         return { ok: true };
       },
+      cases() {
+        const given = session.designCases();
+        if (!given.ok) forget();
+        return given;
+      },
+      save({ results }) {
+        return finished(session.saveSeriesResults(results));
+      },
       run(_, report) {
         const total = session.startSeries();
         const step = Math.max(1, Math.ceil(total / RUN_STEPS));
         for (let done = 0; done >= 0; done = session.measureCases(step)) report({ done, total });
-        const answer = session.finishSeries();
-        if (answer.ok) answer.bytes = engine.FS.readFile(path);
-        forget();
-        return answer;
+        return finished(session.finishSeries());
       },
     };
 
@@ -117,13 +129,16 @@ meresszim.designWorker = (() => {
     });
   }
 
-  // The engine's answers of openDesignFile, checkDesignFile and finishSeries (the last with the
-  // file's bytes); progress gets {read, size}, then {parsing}, or {done, total} of a run.
+  // The engine's answers of openDesignFile, checkDesignFile, designCases and finishSeries or
+  // saveSeriesResults (these two with the file's bytes); progress gets {read, size}, then
+  // {parsing}, or {done, total} of a run.
   return {
     open: (file, definition, separator, progress) =>
       request("open", { file, definition, separator }, progress),
     check: (first) => request("check", { first }),
     close: () => request("close"),
     run: (progress) => request("run", {}, progress),
+    cases: () => request("cases"),
+    save: (results) => request("save", { results }),
   };
 })();

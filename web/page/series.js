@@ -7,7 +7,7 @@
 window.meresszim = window.meresszim || {};
 
 meresszim.series = (() => {
-  const { designWorker } = meresszim;
+  const { designWorker, classMode } = meresszim;
   let experiment = null;  // the definition text and decimal separator of the page's experiment
   let name = null;    // of the checked design file
   let handle = null;  // the chosen file, where the browser can write to it
@@ -138,7 +138,9 @@ meresszim.series = (() => {
     const permitted = await writePermitted();
     byId("Command6").disabled = true;
     showProgress(0, 1);
-    const answer = await designWorker.run(({ done, total }) => showProgress(done, total));
+    const answer = classMode.active()
+      ? await classMode.series(designWorker)
+      : await designWorker.run(({ done, total }) => showProgress(done, total));
     byId("Shape1").hidden = true;
     if (answer.ok) await handBack(permitted, answer.bytes);
     forget();

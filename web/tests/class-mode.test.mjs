@@ -3,25 +3,30 @@
 // is written in the browser, and the server's log comes down as a data file.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
   answerMessage, closeResultFile, desktop, fixtures, measure, openPage, openResultFile,
-  startBrowser, typeValue, waitForDownload,
+  designOf, startBrowser, typeValue, waitForDownload,
 } from "./harness.mjs";
 
 const BUDGET = 3;
+const SERIES_BUDGET = 4;
 const shared = {};
 
-// A class of two on the σ = 0 experiment, its folder and each student's code.
-function newClass() {
+// A class of two on the σ = 0 experiment, its folder and each student's code; with series mode
+// offered when `series`.
+function newClass(series = false, budget = BUDGET) {
   const work = mkdtempSync(join(tmpdir(), "meresszim-class-"));
   writeFileSync(join(work, "nevsor.csv"), "nev\nKiss Anna\nNagy Béla\n");
+  const definition = join(work, "kiserlet.def");
+  writeFileSync(definition, readFileSync(join(fixtures, "definition_sigma0.txt"), "utf8")
+    .replace(/^999=0$/m, `999=${series ? 1 : 0}`));
   const folder = join(work, "osztaly");
   desktop("class", "new", folder, "--roster", join(work, "nevsor.csv"),
-    "--definition", join(fixtures, "definition_sigma0.txt"), "--budget", String(BUDGET), "--seed", "7");
+    "--definition", definition, "--budget", String(budget), "--seed", "7");
   const codes = {};
   for (const line of readFileSync(join(folder, "kiosztas.csv"), "utf8").trim().split(/\r?\n/).slice(1)) {
     const [name, code] = line.split(/[;,]/);
@@ -48,17 +53,20 @@ function serve(folder) {
 before(async () => {
   shared.class = newClass();
   shared.served = await serve(shared.class.folder);
+  shared.seriesClass = newClass(true, SERIES_BUDGET);
+  shared.seriesServed = await serve(shared.seriesClass.folder);
   shared.browser = await startBrowser();
 });
 
 after(async () => {
   await shared.browser?.close();
   shared.served?.server.kill("SIGTERM");
+  shared.seriesServed?.server.kill("SIGTERM");
 });
 
-function studentDefinition(name) {
-  const path = join(shared.class.work, `${name}.def`);
-  writeFileSync(path, desktop("class", "definition", shared.class.folder, name));
+function studentDefinition(name, room = shared.class) {
+  const path = join(room.work, `${name}.def`);
+  writeFileSync(path, desktop("class", "definition", room.folder, name));
   return path;
 }
 
@@ -98,6 +106,50 @@ test("the server measures the student's own experiment, the runs left count down
   await page.reload();
   await page.waitForSelector("body[data-ready]");
   assert.equal(await runsLeft(page), "Hátralévő mérések: 0", "a reload stays with the class");
+  assert.deepEqual(refused, []);
+  await page.close();
+});
+
+// A series run of the design file through the file chooser; the message it ends with.
+async function runSeries(page, design) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#Command5")]);
+  await chooser.accept([design]);
+  assert.equal((await answerMessage(page)).text, "A fájl beolvasása sikeresen befejeződött!");
+  await page.click("#Command6");
+  return answerMessage(page);
+}
+
+test("a series runs on the server, its results written into the design file, and one over the budget is refused whole", async () => {
+  const name = "Kiss Anna";
+  const room = shared.seriesClass;
+  const { page, downloads, refused } = await openPage(shared.browser, `${shared.seriesServed.address}?code=${room.codes[name]}`);
+  assert.equal(await page.$eval("#modes", (modes) => modes.hidden), false, "series mode is offered");
+  await page.click("#Option2");
+  const design = designOf(3);
+  assert.deepEqual(await runSeries(page, design),
+    { title: "Mérések szimulációja", text: "Az eredmények szimulációja sikeresen befejeződött!" });
+  const file = await waitForDownload(downloads, "terv.csv");
+  const definition = studentDefinition(name, room);
+  const rows = desktop("show", file).trim().split("\n").slice(1).map((row) => row.trim().split(/\s+/));
+  assert.equal(rows.length, 3);
+  // The file holds the exact double, `measure` prints it to the 15 digits it shows.
+  const shown = (number) => Number(number).toPrecision(15);
+  for (const [x1, x2, x3, result] of rows.map((row) => row.slice(-4))) {
+    assert.equal(shown(result), shown(desktop("measure", "--definition", definition, x1, x2, x3)));
+  }
+  const left = `Hátralévő mérések: ${SERIES_BUDGET - 3}`;
+  assert.equal(await runsLeft(page), left);
+
+  const larger = designOf(SERIES_BUDGET - 3 + 1);
+  const before = readFileSync(larger);
+  assert.deepEqual(await runSeries(page, larger),
+    { title: "Hiba", text: "A sorozat nagyobb, mint ami a mérések keretéből hátravan." });
+  assert.deepEqual(readdirSync(downloads), ["terv.csv"], "nothing is handed back");
+  assert.deepEqual(readFileSync(larger), before);
+  assert.equal(await runsLeft(page), left);
+  await page.reload();
+  await page.waitForSelector("body[data-ready]");
+  assert.equal(await runsLeft(page), left, "the refused series is not charged");
   assert.deepEqual(refused, []);
   await page.close();
 });
