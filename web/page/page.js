@@ -62,9 +62,16 @@ window.meresszim = window.meresszim || {};
     }
   }
 
+  // data-measuring marks the wait for the answer, which in class mode comes from the server.
   async function measure() {
-    await resultFile.askPermission();
-    const answer = classMode.active() ? await classMode.measure(session) : session.measure();
+    document.body.dataset.measuring = "true";
+    let answer;
+    try {
+      await resultFile.askPermission();
+      answer = classMode.active() ? await classMode.measure(session) : session.measure();
+    } finally {
+      delete document.body.dataset.measuring;
+    }
     if (!answer.ok) {
       byId("Text4").value = "";
       await dialogs.message(answer.title, answer.text);

@@ -121,10 +121,10 @@ export async function answerMessage(page) {
   return seen;
 }
 
-// One click of "Számol"; its result once the log of an open result file has been kept.
+// One click of "Számol"; its result once it came and the log of an open result file was kept.
 export async function measure(page) {
   await page.click("#Command1");
-  await page.waitForSelector("body:not([data-saving])");
+  await page.waitForSelector("body:not([data-measuring]):not([data-saving])");
   return page.$eval("#Text4", (output) => output.value);
 }
 
