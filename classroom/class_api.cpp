@@ -368,8 +368,14 @@ ApiAnswer ClassApi::Report(const std::string& path) {
   }
   if (!report) return Refuse(503, class_text::kLogUnreadable);
   if (path == "/api/report") {
+    Result<bool> revealed = Error{};
+    {
+      std::lock_guard lock(readerMutex_);
+      revealed = reader_.Revealed();
+    }
+    if (!revealed) return Refuse(503, class_text::kLogUnreadable);
     const ReportTable table = ReportFileTable(report.value());
-    return Json({{"columns", table.names}, {"rows", table.rows}});
+    return Json({{"columns", table.names}, {"rows", table.rows}, {"revealed", revealed.value()}});
   }
   const bool xlsx = path == "/api/report.xlsx";
   const auto file = ReportFileBytes(report.value(), xlsx ? "xlsx" : "csv");

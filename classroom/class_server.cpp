@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "classroom/class_api.h"
 #include "classroom/class_folder.h"
@@ -107,6 +109,17 @@ class HttpClassServer final : public ClassServer {
     if (std::filesystem::is_directory(options_.webFolder)) {
       http_->set_mount_point("/", options_.webFolder);
     }
+    // The instructor's page, at the address the instructor is told.
+    http_->Get("/tanar", [this](const httplib::Request&, httplib::Response& res) {
+      std::ifstream file(std::filesystem::path(options_.webFolder) / "tanar.html");
+      std::ostringstream page;
+      page << file.rdbuf();
+      if (!file) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(page.str(), "text/html; charset=utf-8");
+    });
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
       Answer(req, res);
     };

@@ -16,15 +16,7 @@ meresszim.classMode = (() => {
   // The tab's session storage keeps the code through a reload, which must not fall back to
   // measuring here; it is gone with the tab.
   function takeCode() {
-    if (location.protocol === "file:") return;
-    const address = new URL(location.href);
-    const given = address.searchParams.get("code");
-    if (given !== null) {
-      sessionStorage.setItem(KEPT, given);
-      address.searchParams.delete("code");
-      history.replaceState(history.state, "", address);
-    }
-    code = sessionStorage.getItem(KEPT);
+    code = meresszim.codeFromAddress(KEPT);
   }
 
   function active() { return code !== null; }

@@ -2,14 +2,12 @@
 // measures with the student's own variant, the budget counts down and refuses, the result file
 // is written in the browser, and the server's log comes down as a data file.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
-  answerMessage, closeResultFile, desktop, fixtures, measure, openPage, openResultFile,
-  designOf, startBrowser, typeValue, waitForDownload,
+  answerMessage, closeResultFile, desktop, designOf, measure, newClass, openPage, openResultFile,
+  serveClass, startBrowser, typeValue, waitForDownload,
 } from "./harness.mjs";
 
 const BUDGET = 3;
@@ -18,43 +16,16 @@ const shared = {};
 
 // A class of two on the σ = 0 experiment, its folder and each student's code; with series mode
 // offered when `series`.
-function newClass(series = false, budget = BUDGET) {
-  const work = mkdtempSync(join(tmpdir(), "meresszim-class-"));
-  writeFileSync(join(work, "nevsor.csv"), "nev\nKiss Anna\nNagy Béla\n");
-  const definition = join(work, "kiserlet.def");
-  writeFileSync(definition, readFileSync(join(fixtures, "definition_sigma0.txt"), "utf8")
-    .replace(/^999=0$/m, `999=${series ? 1 : 0}`));
-  const folder = join(work, "osztaly");
-  desktop("class", "new", folder, "--roster", join(work, "nevsor.csv"),
-    "--definition", definition, "--budget", String(budget), "--seed", "7");
-  const codes = {};
-  for (const line of readFileSync(join(folder, "kiosztas.csv"), "utf8").trim().split(/\r?\n/).slice(1)) {
-    const [name, code] = line.split(/[;,]/);
-    codes[name.replace(/"/g, "")] = code.replace(/"/g, "");
-  }
-  return { work, folder, codes };
-}
-
-// `class serve` on a free loopback port; resolves with its address once it prints it.
-function serve(folder) {
-  const server = spawn(process.env.MERESSZIM_BIN || join(import.meta.dirname, "../../build/release/app/meresszim"),
-    ["class", "serve", folder, "--listen", "127.0.0.1:0"], { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    let printed = "";
-    server.stdout.on("data", (chunk) => {
-      printed += chunk;
-      const address = printed.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (address) resolve({ server, address: address[0] });
-    });
-    server.on("exit", (status) => reject(new Error(`class serve stopped: ${status}`)));
-  });
+function classOfTwo(series = false, budget = BUDGET) {
+  return newClass("nev\nKiss Anna\nNagy Béla\n", budget,
+    (definition) => definition.replace(/^999=0$/m, `999=${series ? 1 : 0}`));
 }
 
 before(async () => {
-  shared.class = newClass();
-  shared.served = await serve(shared.class.folder);
-  shared.seriesClass = newClass(true, SERIES_BUDGET);
-  shared.seriesServed = await serve(shared.seriesClass.folder);
+  shared.class = classOfTwo();
+  shared.served = await serveClass(shared.class.folder);
+  shared.seriesClass = classOfTwo(true, SERIES_BUDGET);
+  shared.seriesServed = await serveClass(shared.seriesClass.folder);
   shared.browser = await startBrowser();
 });
 

@@ -1,7 +1,7 @@
 // What the browser tests share: the built page served from a folder of its own (with the test
 // definitions beside it), Debian's chromium driven headless, downloads caught in a folder, and
 // the desktop program's command line to compare with.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
@@ -169,4 +169,38 @@ export function designOf(cases) {
   const path = join(mkdtempSync(join(tmpdir(), "meresszim-design-")), "terv.csv");
   writeFileSync(path, text.replaceAll(".", ","));
   return path;
+}
+
+// A class on the σ = 0 experiment (as `edit` changes its text) from the roster's text, its folder
+// and each student's code (the instructor's too).
+export function newClass(roster, budget, edit = (definition) => definition) {
+  const work = mkdtempSync(join(tmpdir(), "meresszim-class-"));
+  writeFileSync(join(work, "nevsor.csv"), roster);
+  const definition = join(work, "kiserlet.def");
+  writeFileSync(definition, edit(readFileSync(join(fixtures, "definition_sigma0.txt"), "utf8")));
+  const folder = join(work, "osztaly");
+  desktop("class", "new", folder, "--roster", join(work, "nevsor.csv"),
+    "--definition", definition, "--budget", String(budget), "--seed", "7");
+  const codes = {};
+  for (const line of readFileSync(join(folder, "kiosztas.csv"), "utf8").trim().split(/\r?\n/).slice(1)) {
+    const [name, code] = line.split(/[;,]/);
+    codes[name.replace(/"/g, "")] = code.replace(/"/g, "");
+  }
+  const instructor = readFileSync(join(folder, "tanar-kod.txt"), "utf8").trim();
+  return { work, folder, codes, instructor };
+}
+
+// `class serve` on a free loopback port; resolves with its address once it prints it.
+export function serveClass(folder) {
+  const server = spawn(program, ["class", "serve", folder, "--listen", "127.0.0.1:0"],
+    { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let printed = "";
+    server.stdout.on("data", (chunk) => {
+      printed += chunk;
+      const address = printed.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (address) resolve({ server, address: address[0] });
+    });
+    server.on("exit", (status) => reject(new Error(`class serve stopped: ${status}`)));
+  });
 }
