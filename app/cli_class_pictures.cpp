@@ -4,8 +4,7 @@
 #include <ostream>
 
 #include "app/cli_experiment.h"
-#include "plot/gui_application.h"
-#include "plot/surface_picture.h"
+#include "classroom/student_picture.h"
 
 namespace meresszim {
 namespace {
@@ -21,18 +20,6 @@ std::string PictureName(std::size_t k, const std::string& name) {
   return std::string(number.size() < 2 ? "0" : "") + number + "-" + safe + ".png";
 }
 
-SurfacePicture PictureOf(const StudentReport& student) {
-  SurfacePicture picture{student.name, {}, kDesignSize};
-  const auto a = static_cast<std::size_t>(student.state.FactorA - 1);
-  const auto b = static_cast<std::size_t>(student.state.FactorB - 1);
-  for (const LoggedRequest& request : student.log) {
-    for (const std::vector<double>& place : request.cases) {
-      if (a < place.size() && b < place.size()) picture.points.emplace_back(place[a], place[b]);
-    }
-  }
-  return picture;
-}
-
 }  // namespace
 
 std::optional<std::string> WriteClassPictures(const ClassReport& report, const std::string& folder,
@@ -40,13 +27,11 @@ std::optional<std::string> WriteClassPictures(const ClassReport& report, const s
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return folder + ": a mappa nem készíthető el: " + error.message();
-  EnsureGuiApplication();
   for (std::size_t k = 0; k < report.students.size(); ++k) {
     const StudentReport& student = report.students[k];
     const std::string path =
         (std::filesystem::path(folder) / PictureName(k, student.name)).string();
-    const std::string bytes =
-        DrawSurfacePicture(student.state, PictureOf(student), PictureFormat::Png);
+    const std::string bytes = DrawStudentPicture(student.name, student.state, student.log);
     if (bytes.empty()) return "A kép nem készült el: " + path;
     if (auto failure = SaveTextFile(path, bytes)) return *failure;
     out << "Megírva: " << path << '\n';

@@ -8,6 +8,7 @@
 #include "classroom/csv_field.h"
 #include "classroom/messages.h"
 #include "classroom/report_file.h"
+#include "classroom/student_picture.h"
 #include "model/definition.h"
 #include "model/simulation.h"
 #include "model/surface.h"
@@ -198,11 +199,11 @@ ApiAnswer ClassApi::Handle(const ApiRequest& request) {
     const char* path;
     const char* method;
   };
-  static constexpr Route kRoutes[] = {{"/api/experiment", "GET"},  {"/api/measure", "POST"},
-                                      {"/api/series", "POST"},     {"/api/log", "GET"},
-                                      {"/api/class", "GET"},       {"/api/answer", "GET"},
-                                      {"/api/report", "GET"},      {"/api/report.csv", "GET"},
-                                      {"/api/report.xlsx", "GET"}, {"/api/reveal", "POST"}};
+  static constexpr Route kRoutes[] = {
+      {"/api/experiment", "GET"},  {"/api/measure", "POST"}, {"/api/series", "POST"},
+      {"/api/log", "GET"},         {"/api/class", "GET"},    {"/api/answer", "GET"},
+      {"/api/answer.png", "GET"},  {"/api/report", "GET"},   {"/api/report.csv", "GET"},
+      {"/api/report.xlsx", "GET"}, {"/api/reveal", "POST"}};
   const Route* route = nullptr;
   for (const Route& r : kRoutes) {
     if (request.path == r.path) route = &r;
@@ -228,6 +229,7 @@ ApiAnswer ClassApi::Handle(const ApiRequest& request) {
   if (caller->student == nullptr) return Refuse(403, class_text::kStudentOnly);
   if (path == "/api/experiment") return Experiment(*caller->student);
   if (path == "/api/answer") return Answer(*caller->student);
+  if (path == "/api/answer.png") return AnswerPicture(*caller->student);
   return Measure(*caller->student, request.body, path == "/api/series");
 }
 
@@ -339,7 +341,7 @@ json ExtremeJson(const ModelState& state, const std::optional<SurfacePoint>& poi
 }  // namespace
 
 // The flag is read at every request, so that `class reveal` reaches a running server at once.
-ApiAnswer ClassApi::Answer(const ClassStudent& student) {
+std::optional<ApiAnswer> ClassApi::RefusedBeforeReveal() {
   Result<bool> revealed = Error{};
   {
     std::lock_guard lock(readerMutex_);
@@ -347,9 +349,28 @@ ApiAnswer ClassApi::Answer(const ClassStudent& student) {
   }
   if (!revealed) return Refuse(503, class_text::kLogUnreadable);
   if (!revealed.value()) return Refuse(403, class_text::kNotRevealed);
+  return std::nullopt;
+}
+
+ApiAnswer ClassApi::Answer(const ClassStudent& student) {
+  if (auto refused = RefusedBeforeReveal()) return *refused;
   const MeasuredExtremes extremes = FindMeasuredExtremes(student.state);
   return Json({{"largest", ExtremeJson(student.state, extremes.largest)},
                {"smallest", ExtremeJson(student.state, extremes.smallest)}});
+}
+
+// The student's surface with their own runs, as `class report --pictures` draws it.
+ApiAnswer ClassApi::AnswerPicture(const ClassStudent& student) {
+  if (auto refused = RefusedBeforeReveal()) return *refused;
+  Result<std::vector<LoggedRequest>> log = Error{};
+  {
+    std::lock_guard lock(readerMutex_);
+    log = reader_.Log(student.record.id);
+  }
+  if (!log) return Refuse(503, class_text::kLogUnreadable);
+  std::string picture = DrawStudentPicture(student.record.name, student.state, log.value());
+  if (picture.empty()) return Refuse(503, class_text::kPictureFailed);
+  return {200, "image/png", std::move(picture)};
 }
 
 // `class reveal`, from the instructor's page.

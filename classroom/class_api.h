@@ -5,8 +5,8 @@
 //
 // GET /api/experiment, POST /api/measure, POST /api/series, GET /api/log (JSON, or CSV for
 // Accept: text/csv), GET /api/class (the instructor's overview), GET /api/answer (the student's
-// own answer key, once the instructor has revealed it), GET /api/report (.csv, .xlsx) and
-// POST /api/reveal (the instructor's page); docs/class-api.md.
+// own answer key, once the instructor has revealed it, and GET /api/answer.png its picture),
+// GET /api/report (.csv, .xlsx) and POST /api/reveal (the instructor's page); docs/class-api.md.
 
 #include <chrono>
 #include <cstdint>
@@ -103,7 +103,9 @@ class ClassApi {
   ApiAnswer Overview() const;
   ApiAnswer Reveal();
   ApiAnswer Report(const std::string& path);
+  std::optional<ApiAnswer> RefusedBeforeReveal();
   ApiAnswer Answer(const ClassStudent& student);
+  ApiAnswer AnswerPicture(const ClassStudent& student);
   const std::string& NameOf(std::int64_t student) const;
 
   const ClassRoom& room_;

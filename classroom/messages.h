@@ -19,6 +19,7 @@ inline constexpr const char* kUnknownCode = "Ismeretlen belépési kód.";
 inline constexpr const char* kStudentOnly = "Ez a kérés csak egy diák kódjával tehető.";
 inline constexpr const char* kLogUnreadable = "A mérések naplója most nem olvasható.";
 inline constexpr const char* kNotRevealed = "A megoldást az oktató még nem mutatta meg.";
+inline constexpr const char* kPictureFailed = "A kép nem készült el.";
 inline constexpr const char* kInstructorOnly = "Ezek az adatok csak az oktatónak láthatók.";
 inline constexpr const char* kBudgetSpent = "A mérések kerete elfogyott.";
 inline constexpr const char* kBudgetShort =

@@ -268,6 +268,24 @@ TEST_F(ClassApiTest, GivesEachStudentOnlyTheirOwnAnswerAndOnlyAfterTheReveal) {
   EXPECT_EQ(client_->Get("/api/answer", As(codes_.instructor))->status, 403);
 }
 
+TEST_F(ClassApiTest, DrawsTheStudentsOwnSurfacePictureOnlyAfterTheReveal) {
+  ASSERT_EQ(Post("/api/measure", "Anna", {{"values", {120, 350, 50}}, {"request_id", "m"}})->status,
+            200);
+  EXPECT_EQ(client_->Get("/api/answer.png", AsStudent("Anna"))->status, 403);
+  ASSERT_EQ(RunCommand({"class", "reveal", temp_.File("osztaly")}).status, 0);
+  ASSERT_EQ(
+      RunCommand({"class", "report", temp_.File("osztaly"), "--pictures", temp_.File("kepek")})
+          .status,
+      0);
+  const auto anna = client_->Get("/api/answer.png", AsStudent("Anna"));
+  ASSERT_EQ(anna->status, 200);
+  EXPECT_EQ(anna->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(anna->body, ReadBytes(temp_.File("kepek/01-Anna.png")));
+  EXPECT_EQ(client_->Get("/api/answer.png", AsStudent("Béla"))->body,
+            ReadBytes(temp_.File("kepek/02-Béla.png")));
+  EXPECT_EQ(client_->Get("/api/answer.png", As(codes_.instructor))->status, 403);
+}
+
 TEST_F(ClassApiTest, ANewCodeWorksAtOnceAndTheOldOneNoMore) {
   const std::string folder = temp_.File("osztaly");
   ASSERT_EQ(Experiment("Béla")["name"], "Béla");
