@@ -10,8 +10,11 @@ meresszim.classMode = (() => {
   const UNREACHABLE = "Az osztály kiszolgálója nem érhető el.";
   const RETRIES = 3;
   const KEPT = "meresszim.classCode";  // of a request whose answer was lost on the way
+  const ANSWER_EVERY_MS = 5000;
   let code = null;
   let student = null;  // the server's answer to /api/experiment, "used" kept up to date
+  let separator = ".";
+  let answerShown = false;
 
   // The tab's session storage keeps the code through a reload, which must not fall back to
   // measuring here; it is gone with the tab.
@@ -42,9 +45,58 @@ meresszim.classMode = (() => {
     byId("class-panels").hidden = false;
   }
 
+  // A number as the key prints it, with seven significant digits, in the page's separator.
+  function shortNumber(x) {
+    return String(Number(x.toPrecision(7))).replace(".", separator);
+  }
+
+  function extremeText(which, extreme) {
+    const head = `${which} mért érték hiba nélkül: `;
+    if (extreme === null) {
+      return `${head}nincs, mert a mért érték a tartományban nem korlátos vagy nem mindenütt számítható.`;
+    }
+    const place = Object.entries(extreme.place)
+      .sort(([a], [b]) => Number(a.slice(1)) - Number(b.slice(1)))
+      .map(([name, x]) => `${name.toUpperCase()} = ${shortNumber(x)}`).join(", ");
+    return `${head}${shortNumber(extreme.value)}, itt: ${place}`;
+  }
+
+  // The picture through the code's header, which an <img src> cannot send, so from a blob.
+  async function showPicture() {
+    const response = await fetch("/api/answer.png", { headers: headers(), cache: "no-store" });
+    if (!response.ok) return;
+    byId("class-picture").src = URL.createObjectURL(await response.blob());
+  }
+
+  // The student's own answer once the instructor has shown it; before that the server refuses,
+  // and the page stays silent, as does a failed ask, which the next one repeats.
+  async function askAnswer() {
+    if (answerShown) return;
+    try {
+      const response = await fetch("/api/answer", { headers: headers(), cache: "no-store" });
+      if (!response.ok || answerShown) return;
+      const answer = await response.json();
+      answerShown = true;
+      byId("class-largest").textContent = extremeText("Legnagyobb", answer.largest);
+      byId("class-smallest").textContent = extremeText("Legkisebb", answer.smallest);
+      byId("class-answer").hidden = false;
+      await showPicture();
+    } catch {
+      // Unreachable for now: asked again at the next turn.
+    }
+  }
+
+  function watchAnswer() {
+    askAnswer();
+    const timer = setInterval(() => {
+      if (answerShown) clearInterval(timer);
+      else if (!document.hidden) askAnswer();
+    }, ANSWER_EVERY_MS);
+  }
+
   // A definition of the student's factors alone, for the grid and the result file: its model
   // never measures, as the server does that.
-  function definitionText(factors, separator) {
+  function definitionText(factors) {
     const number = (x) => String(x).replace(".", separator);
     const lines = [`0=${factors.length}`];
     factors.forEach((factor, i) => {
@@ -60,7 +112,8 @@ meresszim.classMode = (() => {
 
   // The student's experiment from the server, as {text} of a definition. A refusal stops the
   // page, which must not measure on its own in its place.
-  async function start(separator) {
+  async function start(pageSeparator) {
+    separator = pageSeparator;
     let response;
     try {
       response = await fetch("/api/experiment", { headers: headers(), cache: "no-store" });
@@ -72,7 +125,8 @@ meresszim.classMode = (() => {
     byId("load-definition").hidden = true;
     byId("class-log").addEventListener("click", downloadLog);
     renderPanels();
-    return { text: definitionText(student.factors, separator) };
+    watchAnswer();
+    return { text: definitionText(student.factors) };
   }
 
   // getRandomValues, as randomUUID is missing from a page served over plain HTTP beyond loopback.
@@ -113,6 +167,7 @@ meresszim.classMode = (() => {
   function charged(runs) {
     student.used += runs;
     renderPanels();
+    askAnswer();
   }
 
   // "Számol" on the server; the answer as the engine's own, logged into the open result file.

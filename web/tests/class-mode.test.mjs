@@ -166,3 +166,48 @@ test("without a code the class server's page measures by itself and asks the ser
   assert.deepEqual(asked, []);
   await page.close();
 });
+
+// The key's line of an extreme as the page shows it: without y, in the page's separator.
+const extremeShown = (key, which, separator) =>
+  key.split("\n").find((line) => line.startsWith(which))
+    .replace(/ \(y = [^)]*\)/, "").replace(/\./g, separator);
+
+test("after the reveal the page shows the student's own answer and surface, before it nothing", async () => {
+  const room = classOfTwo();
+  const served = await serveClass(room.folder);
+  try {
+    const name = "Kiss Anna";
+    const { page, refused } = await openPage(shared.browser, `${served.address}?code=${room.codes[name]}`);
+    const answered = [];
+    page.on("response", (response) => {
+      if (new URL(response.url()).pathname.startsWith("/api/answer")) answered.push(response.status());
+    });
+    await page.waitForResponse((response) => response.url().endsWith("/api/answer"), { timeout: 15000 });
+    assert.equal(await page.$eval("#class-answer", (answer) => answer.hidden), true);
+    assert.ok(answered.length > 0 && answered.every((status) => status === 403), "asked, and refused only");
+    assert.equal(await page.$("dialog[open]"), null, "the refusal is not shown");
+
+    desktop("class", "reveal", room.folder);
+    await page.waitForSelector("#class-answer:not([hidden])", { timeout: 15000 });
+    await page.waitForFunction(() => {
+      const picture = document.getElementById("class-picture");
+      return picture.complete && picture.naturalWidth > 0;
+    }, { timeout: 15000 });
+    assert.match(await page.$eval("#class-picture", (picture) => picture.src), /^blob:/);
+
+    const separator = await page.evaluate(() => (new Intl.NumberFormat().format(0.5).includes(",") ? "," : "."));
+    const own = desktop("key", "--definition", studentDefinition(name, room));
+    const other = desktop("key", "--definition", studentDefinition("Nagy Béla", room));
+    const shown = await page.$eval("#class-answer", (answer) => answer.textContent);
+    for (const which of ["Legnagyobb", "Legkisebb"]) {
+      assert.equal(await page.$eval(`#class-${which === "Legnagyobb" ? "largest" : "smallest"}`, (line) => line.textContent),
+        extremeShown(own, which, separator));
+      const theirs = extremeShown(other, which, separator).match(/: (\S+),/)[1];
+      assert.ok(!shown.includes(theirs), `nothing of the other student's ${which} value`);
+    }
+    assert.deepEqual(refused, []);
+    await page.close();
+  } finally {
+    served.server.kill("SIGTERM");
+  }
+});
