@@ -58,7 +58,7 @@ std::optional<QByteArray> StoredObject(chmFile* handle, const QByteArray& name, 
 // 6 KiB (it reads a block into that buffer without a check).
 std::optional<std::uint64_t> ReadableBlocks(const QByteArray& resets, std::uint32_t window) {
   constexpr qsizetype kHeaderBytes = 0x28;
-  constexpr std::int64_t kSlack = 6144;
+  constexpr std::uint64_t kSlack = 6144;
   const std::uint64_t blocks = ChmLittleEndian(resets, 4, 4);
   const std::uint64_t tableAt = ChmLittleEndian(resets, 0xC, 4);
   const auto compressedBytes = static_cast<std::int64_t>(ChmLittleEndian(resets, 0x18, 8));
@@ -73,8 +73,12 @@ std::optional<std::uint64_t> ReadableBlocks(const QByteArray& resets, std::uint3
     const auto end = block + 1 < blocks
                          ? static_cast<std::int64_t>(ChmLittleEndian(resets, at + 8, 8))
                          : compressedBytes;
-    if (end < start || end - start > static_cast<std::int64_t>(blockBytes) + kSlack)
-      return std::nullopt;
+    if (end < start) return std::nullopt;
+    // Exact in unsigned arithmetic once end >= start; the signed difference of two offsets
+    // read from the file can overflow.
+    const std::uint64_t length =
+        static_cast<std::uint64_t>(end) - static_cast<std::uint64_t>(start);
+    if (length > blockBytes + kSlack) return std::nullopt;
   }
   return blocks * blockBytes;
 }
