@@ -17,6 +17,7 @@
 #include "classroom/report_file.h"
 #include "classroom/sqlite_store.h"
 #include "text/exact_number.h"
+#include "text/markup.h"
 
 namespace meresszim {
 namespace {
@@ -67,26 +68,9 @@ TextTableRows ScreenRows(const ClassReport& report) {
   return rows;
 }
 
-std::string HtmlEscaped(const std::string& text) {
+std::string HtmlEscaped(std::string_view text) {
   std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
+  AppendMarkupEscaped(escaped, text);
   return escaped;
 }
 

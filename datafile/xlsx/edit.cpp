@@ -7,35 +7,10 @@
 #include "datafile/xlsx/plan.h"
 #include "datafile/xlsx/workbook.h"
 #include "text/exact_number.h"
+#include "text/markup.h"
 
 namespace meresszim::datafile {
 namespace {
-
-// Escapes text for element content and attribute values; a carriage return would read back as a
-// line feed without its reference.
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
 
 bool NeedsPreserve(std::string_view text) {
   constexpr std::string_view kSpace = " \t\n\r";
@@ -170,7 +145,7 @@ class SheetEdit {
     out += '<' + p + "c r=\"" + CellReference(row, var - 1) + '"';
     if (!style.empty()) {
       out += " s=\"";
-      AppendEscaped(out, style);
+      AppendMarkupEscaped(out, style);
       out += '"';
     }
     if (blank) {
@@ -179,7 +154,7 @@ class SheetEdit {
       out += " t=\"inlineStr\"><" + p + "is><" + p + 't';
       if (NeedsPreserve(*text)) out += " xml:space=\"preserve\"";
       out += '>';
-      AppendEscaped(out, *text);
+      AppendMarkupEscaped(out, *text);
       out += "</" + p + "t></" + p + "is></" + p + "c>";
     } else {
       out += "><" + p + "v>" + ShortestText(number);
