@@ -1,6 +1,7 @@
 #include "text/exact_number.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -47,6 +48,95 @@ std::optional<double> NumberOfText(std::string_view text) { return c_library::Nu
 namespace c_library {
 namespace {
 
+// Clinger's fast path: a decimal whose digits make an integer of at most 2^53, scaled by a power
+// of ten of at most 22, is the product or quotient of two doubles that hold them exactly, which
+// the one rounding of that operation makes the nearest double to the decimal, as strtod's. In
+// WebAssembly the C library's strtod works in 128-bit long double, emulated in software, and a
+// series reads every number of its file and reads back each number it writes, several times.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+static_assert(FLT_EVAL_METHOD == 0, "the fast path rounds once, to a double");
+constexpr int kMostScale = 22;  // the largest power of ten above, the last that a double holds
+constexpr std::uint64_t kExactIntegers = std::uint64_t{1} << 53;
+constexpr int kMostDigits = 19;      // of a decimal's significant digits in 64 bits
+constexpr int kMostExponent = 9999;  // beyond it a decimal is far out of the fast path's reach
+
+bool DigitAt(std::string_view text, std::size_t at) {
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+// Digits with an optional point, as an integer and the power of ten of its last digit.
+struct ScaledInteger {
+  std::uint64_t integer = 0;
+  int scale = 0;
+};
+
+// The digits with an optional point from `at` on; nothing without a digit or with more
+// significant digits than 64 bits hold.
+std::optional<ScaledInteger> ReadDigits(std::string_view text, std::size_t& at) {
+  ScaledInteger read;
+  int significant = 0;
+  bool anyDigit = false;
+  bool afterPoint = false;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '.' && !afterPoint) {
+      afterPoint = true;
+      continue;
+    }
+    if (!DigitAt(text, at)) break;
+    anyDigit = true;
+    if (afterPoint) --read.scale;
+    if (read.integer == 0 && text[at] == '0') continue;
+    if (++significant > kMostDigits) return std::nullopt;
+    read.integer = read.integer * 10 + static_cast<std::uint64_t>(text[at] - '0');
+  }
+  if (!anyDigit) return std::nullopt;
+  return read;
+}
+
+// The exponent (e|E)[+|-]digits from `at` on, 0 where there is none; nothing for an exponent
+// without digits or beyond kMostExponent.
+std::optional<int> ReadExponent(std::string_view text, std::size_t& at) {
+  if (at == text.size() || (text[at] != 'e' && text[at] != 'E')) return 0;
+  ++at;
+  const bool below = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  if (!DigitAt(text, at)) return std::nullopt;
+  int exponent = 0;
+  for (; DigitAt(text, at); ++at) {
+    exponent = exponent * 10 + (text[at] - '0');
+    if (exponent > kMostExponent) return std::nullopt;
+  }
+  return below ? -exponent : exponent;
+}
+
+// The decimal of [-]digits[.digits][(e|E)[+|-]digits], when the fast path reads it.
+std::optional<double> QuicklyRead(std::string_view text) {
+  std::size_t at = 0;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) ++at;
+  const std::optional<ScaledInteger> digits = ReadDigits(text, at);
+  if (!digits) return std::nullopt;
+  const std::optional<int> exponent = ReadExponent(text, at);
+  if (!exponent) return std::nullopt;
+  const int scale = digits->scale + *exponent;
+  if (at != text.size() || digits->integer > kExactIntegers || scale < -kMostScale ||
+      scale > kMostScale) {
+    return std::nullopt;
+  }
+  const auto exact = static_cast<double>(digits->integer);
+  const double value =
+      scale < 0 ? exact / kExactPowersOfTen[-scale] : exact * kExactPowersOfTen[scale];
+  return negative ? -value : value;
+}
+
+// The double nearest to the decimal text that strtod reads whole.
+double Read(const std::string& text) {
+  if (const std::optional<double> quick = QuicklyRead(text)) return *quick;
+  return std::strtod(text.c_str(), nullptr);
+}
+
 std::string Printed(const char* format, int precision, double value) {
   char text[400];
   const int length = std::snprintf(text, sizeof text, format, precision, value);
@@ -63,9 +153,7 @@ struct Digits {
 // The magnitude rounded to `count` significant digits, as d.ddde±x.
 std::string InDigits(double magnitude, int count) { return Printed("%.*e", count - 1, magnitude); }
 
-bool ReadsBack(const std::string& text, double magnitude) {
-  return std::strtod(text.c_str(), nullptr) == magnitude;
-}
+bool ReadsBack(const std::string& text, double magnitude) { return Read(text) == magnitude; }
 
 // The 16-digit text d.ddd…e±x moved one unit in its last digit toward the magnitude; unchanged
 // when that would change its number of digits (such a decimal has fewer digits, tried before).
@@ -73,8 +161,7 @@ std::string TowardMagnitude(const std::string& text, double magnitude) {
   const std::size_t e = text.find('e');
   const std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
   const std::uint64_t nearest = std::stoull(digits);
-  const std::uint64_t next =
-      std::strtod(text.c_str(), nullptr) > magnitude ? nearest - 1 : nearest + 1;
+  const std::uint64_t next = Read(text) > magnitude ? nearest - 1 : nearest + 1;
   const std::string moved = std::to_string(next);
   if (moved.size() != digits.size()) return text;
   return moved.substr(0, 1) + '.' + moved.substr(1) + text.substr(e);
@@ -159,6 +246,7 @@ std::optional<double> NumberOfText(std::string_view text) {
   if (text.empty() || text.front() == '+' || text.find_first_of(" \t\n\v\f\rxXpP") != text.npos) {
     return std::nullopt;
   }
+  if (const std::optional<double> quick = QuicklyRead(text)) return quick;
   const std::string whole(text);
   char* stop = nullptr;
   errno = 0;

@@ -66,6 +66,41 @@ TEST(ExactNumberStandIns, AgreeWithCharconvOnSpreadDoubles) {
   }
 }
 
+// Decimals of every length up to 20 digits, the point anywhere and exponents beyond the reach of
+// the stand-in's fast path, with the edges of that reach: 2^53 and 10^22.
+TEST(ExactNumberStandIns, ReadDecimalsAsCharconvDoes) {
+  std::vector<std::string> texts = {"9007199254740992",
+                                    "9007199254740993",
+                                    "-9007199254740994",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "123456789e14",
+                                    "0.000000000000000000001",
+                                    "-0.0e5",
+                                    "0e-30",
+                                    "00012.50"};
+  std::mt19937_64 bits(20261218);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string digits = std::to_string(bits()).substr(0, 1 + bits() % 20);
+    const std::size_t point = bits() % (digits.size() + 1);
+    std::string text =
+        (bits() % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+    if (bits() % 2) text += "e" + std::to_string(static_cast<int>(bits() % 61) - 30);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const std::optional<double> expected = NumberOfText(text);
+    const std::optional<double> read = c_library::NumberOfText(text);
+    ASSERT_EQ(read.has_value(), expected.has_value()) << text;
+    if (read) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*expected))
+          << text;
+    }
+  }
+}
+
 // Powers of two, whose rounding interval is narrower below than above, and numbers of few digits
 // at every scale, which the stand-in finds by halving the number of digits.
 TEST(ExactNumberStandIns, AgreeWithCharconvOnPowersOfTwoAndShortNumbers) {
