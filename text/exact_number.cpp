@@ -150,6 +150,27 @@ struct Digits {
   int exponent = 0;
 };
 
+constexpr double kFifteenDigits = 1e15;
+
+// The digits of a magnitude that a decimal of at most 15 digits, at most 22 of them after the
+// point, reads back to, found without the C library: at each scale from the point down, the
+// magnitude's nearest integer there, when it reads back (the fast path's one rounding). Such
+// decimals lie further apart than the magnitude's rounding interval is wide, so the nearest is
+// the only one at its scale, and the first scale that has one has the fewest digits. The
+// numbers of a design file mostly have few digits. Nothing for any other magnitude.
+std::optional<Digits> FewDigits(double magnitude) {
+  for (int scale = 0; scale <= kMostScale; ++scale) {
+    const double integer = std::nearbyint(magnitude * kExactPowersOfTen[scale]);
+    if (integer >= kFifteenDigits) return std::nullopt;
+    if (integer / kExactPowersOfTen[scale] != magnitude) continue;
+    Digits out{std::to_string(static_cast<std::uint64_t>(integer))};
+    out.exponent = static_cast<int>(out.digits.size()) - 1 - scale;
+    out.digits.erase(out.digits.find_last_not_of('0') + 1);
+    return out;
+  }
+  return std::nullopt;
+}
+
 // The magnitude rounded to `count` significant digits, as d.ddde±x.
 std::string InDigits(double magnitude, int count) { return Printed("%.*e", count - 1, magnitude); }
 
@@ -175,6 +196,7 @@ std::string TowardMagnitude(const std::string& text, double magnitude) {
 // hits, which is then the shortest text. A series file's every number is written so, and
 // trying each length in turn made that the slowest part of a series in the browser.
 Digits ShortestDigits(double magnitude) {
+  if (std::optional<Digits> few = FewDigits(magnitude)) return *std::move(few);
   std::string text = InDigits(magnitude, 15);
   if (!ReadsBack(text, magnitude)) {
     text = InDigits(magnitude, 16);
@@ -219,7 +241,13 @@ std::string ExponentForm(const Digits& d) {
 std::string FixedForm(const Digits& d, double magnitude) {
   const auto length = static_cast<int>(d.digits.size());
   if (d.exponent < 0) return "0." + std::string(-d.exponent - 1, '0') + d.digits;
-  if (d.exponent + 1 >= length) return Printed("%.*f", 0, magnitude);
+  if (d.exponent + 1 >= length) {
+    // A whole number below 2^53 is the number its digits read as.
+    if (magnitude < static_cast<double>(kExactIntegers)) {
+      return std::to_string(static_cast<std::uint64_t>(magnitude));
+    }
+    return Printed("%.*f", 0, magnitude);
+  }
   return d.digits.substr(0, d.exponent + 1) + '.' + d.digits.substr(d.exponent + 1);
 }
 

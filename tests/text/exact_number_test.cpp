@@ -66,6 +66,23 @@ TEST(ExactNumberStandIns, AgreeWithCharconvOnSpreadDoubles) {
   }
 }
 
+// Decimals of up to 17 digits at the scales of a design file's numbers, and doubles between them,
+// which the stand-in writes without the C library when 15 digits or fewer read back.
+TEST(ExactNumberStandIns, AgreeWithCharconvOnDecimalsOfFewDigits) {
+  std::mt19937_64 bits(20261218);
+  for (int i = 0; i < 20000; ++i) {
+    const auto digits = static_cast<int>(1 + bits() % 17);
+    const double integer =
+        static_cast<double>(bits() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+    const double decimal = integer / std::pow(10.0, static_cast<int>(bits() % 25));
+    const double between = std::nextafter(decimal, bits() % 2 ? 0.0 : 1e300);
+    for (const double value : {decimal, between}) {
+      if (value == 0.0) continue;
+      ASSERT_EQ(c_library::ShortestText(value), ShortestText(value)) << ShortestText(value);
+    }
+  }
+}
+
 // Decimals of every length up to 20 digits, the point anywhere and exponents beyond the reach of
 // the stand-in's fast path, with the edges of that reach: 2^53 and 10^22.
 TEST(ExactNumberStandIns, ReadDecimalsAsCharconvDoes) {
