@@ -2,7 +2,9 @@
 // the page responsive. The worker holds an engine of its own, made from the page's engine source
 // (a blob: a page opened from the disk may start no worker from a file), with the experiment
 // loaded at each design file; the page's own engine keeps the single measurements and the result
-// file. Each request is a promise of the engine's answer, with its progress reported on the way.
+// file. The worker starts, and makes its engine, once an experiment offers the series mode, so
+// that a file chosen waits for no compiling. Each request is a promise of the engine's answer,
+// with its progress reported on the way.
 "use strict";
 window.meresszim = window.meresszim || {};
 
@@ -15,6 +17,14 @@ meresszim.designWorker = (() => {
     let engine = null;
     let session = null;
     let path = null;
+    // The engine is made as soon as the worker starts, before a file is chosen; a failure is
+    // answered to the first request.
+    const ready = createEngine().then((made) => {  // defined by the engine source before this one
+      engine = made;
+      engine.FS.mkdirTree(FOLDER);
+      session = new engine.WebSession();
+    });
+    ready.catch(() => {});
 
     function forget() {
       if (path) engine.FS.unlink(path);
@@ -40,11 +50,7 @@ meresszim.designWorker = (() => {
 
     const handlers = {
       async open({ file, definition, separator }, report) {
-        if (!engine) {
-          engine = await createEngine();  // defined by the engine source before this one
-          engine.FS.mkdirTree(FOLDER);
-          session = new engine.WebSession();
-        }
+        await ready;
         session.closeDesignFile();
         forget();
         const loaded = session.load(definition, separator);
@@ -120,8 +126,13 @@ meresszim.designWorker = (() => {
     return made;
   }
 
-  function request(kind, data = {}, progress = () => {}) {
+  // The worker, with its engine made, before the first design file.
+  function prepare() {
     worker = worker || make();
+  }
+
+  function request(kind, data = {}, progress = () => {}) {
+    prepare();
     const id = ++lastId;
     return new Promise((resolve, reject) => {
       pending.set(id, { resolve, reject, progress });
@@ -133,6 +144,7 @@ meresszim.designWorker = (() => {
   // saveSeriesResults (these two with the file's bytes); progress gets {read, size}, then
   // {parsing}, or {done, total} of a run.
   return {
+    prepare,
     open: (file, definition, separator, progress) =>
       request("open", { file, definition, separator }, progress),
     check: (first) => request("check", { first }),

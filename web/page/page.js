@@ -5,7 +5,8 @@ window.meresszim = window.meresszim || {};
 
 (() => {
   const byId = (id) => document.getElementById(id);
-  const { dialogs, grid, resultFile, closedFile, series, help, storage, classMode } = meresszim;
+  const { dialogs, grid, resultFile, closedFile, series, help, storage, classMode, designWorker } =
+    meresszim;
   let engine = null;
   let session = null;
   let experiment = null;  // the definition text of the experiment loaded
@@ -20,6 +21,7 @@ window.meresszim = window.meresszim || {};
   function showExperiment() {
     grid.show(session, () => { byId("Command1").disabled = false; });
     const offered = session.seriesOffered();
+    if (offered) designWorker.prepare();  // its engine made by the time a file is chosen
     byId("modes").hidden = !offered;
     byId("Frame1").hidden = !offered || !byId("Option2").checked;
     byId("Frame4").hidden = offered && byId("Option2").checked;
