@@ -6,6 +6,7 @@
 #include "app/cli_locale.h"
 #include "app/cli_options.h"
 #include "app/command_line.h"
+#include "classroom/class_folder.h"
 #include "classroom/class_housekeeping.h"
 #include "classroom/sqlite_store.h"
 #include "model/definition.h"
@@ -56,6 +57,10 @@ int RunClassAddCommand(const Arguments& args, std::ostream& out, std::ostream& e
     return FailCommand(err, "Egy mappát és a --roster névsort kell megadni.", kExitBadInput);
   }
   const std::string& folder = options.plain.front();
+  const std::vector<std::string> classFiles = ClassFolderFiles(folder);
+  if (auto same = OutputThatIsAnInput(classFiles, {roster})) {
+    return FailCommand(err, *same, kExitBadInput);
+  }
   const auto base = ClassBase(folder);
   if (!base) return FailCommand(err, base.error(), kExitBadInput);
   return Finish(AddLateStudents(folder, *roster, base.value()), folder, kHandoutName, out, err);

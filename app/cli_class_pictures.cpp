@@ -22,15 +22,24 @@ std::string PictureName(std::size_t k, const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> ClassPicturePaths(const ClassReport& report, const std::string& folder) {
+  std::vector<std::string> paths;
+  for (std::size_t k = 0; k < report.students.size(); ++k) {
+    paths.push_back(
+        (std::filesystem::path(folder) / PictureName(k, report.students[k].name)).string());
+  }
+  return paths;
+}
+
 std::optional<std::string> WriteClassPictures(const ClassReport& report, const std::string& folder,
                                               std::ostream& out) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return folder + ": a mappa nem készíthető el: " + error.message();
+  const std::vector<std::string> paths = ClassPicturePaths(report, folder);
   for (std::size_t k = 0; k < report.students.size(); ++k) {
     const StudentReport& student = report.students[k];
-    const std::string path =
-        (std::filesystem::path(folder) / PictureName(k, student.name)).string();
+    const std::string& path = paths[k];
     const std::string bytes = DrawStudentPicture(student.name, student.state, student.log);
     if (bytes.empty()) return "A kép nem készült el: " + path;
     if (auto failure = SaveTextFile(path, bytes)) return *failure;

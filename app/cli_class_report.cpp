@@ -98,6 +98,19 @@ std::optional<std::string> WriteReport(const ClassReport& report, const std::str
   return SaveReportFile(report, path, CommandLineCsvDialect());
 }
 
+// The report and the pictures never take the place of the class folder's own files, which the
+// report reads or which the class cannot do without.
+std::optional<std::string> OutputThatIsAClassFile(const ClassReport& report,
+                                                  const std::string& folder,
+                                                  const std::optional<std::string>& path,
+                                                  const std::optional<std::string>& pictures) {
+  std::vector<std::string> outputs =
+      pictures ? ClassPicturePaths(report, *pictures) : std::vector<std::string>();
+  if (path) outputs.push_back(*path);
+  const std::vector<std::string> classFiles = ClassFolderFiles(folder);
+  return OutputThatIsAnInput(outputs, {classFiles.begin(), classFiles.end()});
+}
+
 }  // namespace
 
 int RunClassReportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -111,6 +124,9 @@ int RunClassReportCommand(const Arguments& args, std::ostream& out, std::ostream
   if (!report) return FailCommand(err, report.error(), kExitFailure);
   const auto path = options.Value("--out");
   const auto pictures = options.Value("--pictures");
+  if (auto same = OutputThatIsAClassFile(report.value(), options.plain[0], path, pictures)) {
+    return FailCommand(err, *same, kExitBadInput);
+  }
   if (pictures) {
     if (auto failure = WriteClassPictures(report.value(), *pictures, out)) {
       return FailCommand(err, *failure, kExitFailure);

@@ -62,13 +62,26 @@ Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t 
   return static_cast<std::int16_t>(first);
 }
 
+namespace {
+
+// The same file by device and inode; a file not made yet by its place, with the folders' links and
+// ".." resolved, since a write there would make it.
+bool SameFile(const std::string& input, const std::string& output) {
+  std::error_code error;
+  if (std::filesystem::exists(input, error))
+    return std::filesystem::equivalent(input, output, error);
+  const auto place = std::filesystem::weakly_canonical(input, error);
+  return !error && place == std::filesystem::weakly_canonical(output, error) && !error;
+}
+
+}  // namespace
+
 std::optional<std::string> OutputThatIsAnInput(
     const std::vector<std::string>& outputs,
     const std::vector<std::optional<std::string>>& inputs) {
   for (const std::optional<std::string>& input : inputs) {
     for (const std::string& output : outputs) {
-      std::error_code absent;  // a file that does not exist yet is no input
-      if (input && std::filesystem::equivalent(*input, output, absent)) {
+      if (input && SameFile(*input, output)) {
         return "A bemenet és a kimenet ugyanaz a fájl: " + *input;
       }
     }

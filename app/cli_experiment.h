@@ -34,7 +34,8 @@ Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t 
 
 // A command never writes over one of its own inputs: the message when one of `outputs` is the
 // same file as one of `inputs` (by device and inode, so that a link or another spelling of the
-// name is caught as well), nothing otherwise. Inputs not given are passed over.
+// name is caught as well; an input not made yet by its place), nothing otherwise. Inputs not given
+// are passed over.
 std::optional<std::string> OutputThatIsAnInput(
     const std::vector<std::string>& outputs, const std::vector<std::optional<std::string>>& inputs);
 

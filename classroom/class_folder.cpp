@@ -82,6 +82,17 @@ std::string ClassFile(const std::string& folder, const char* name) {
   return (std::filesystem::path(folder) / name).string();
 }
 
+std::vector<std::string> ClassFolderFiles(const std::string& folder) {
+  const std::string database = ClassFile(folder, kClassDatabaseName);
+  return {database,
+          database + "-journal",
+          database + "-wal",
+          database + "-shm",
+          ClassFile(folder, kHandoutName),
+          ClassFile(folder, kInstructorCodeName),
+          ClassFile(folder, kServeLockName)};
+}
+
 std::optional<ClassFailure> CreateClass(const NewClass& request) {
   std::error_code ignored;
   if (std::filesystem::symlink_status(request.folder, ignored).type() !=

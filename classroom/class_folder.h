@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "classroom/class_store.h"
 #include "datafile/sta.h"
@@ -18,6 +19,11 @@ inline constexpr const char* kInstructorCodeName = "tanar-kod.txt";
 inline constexpr const char* kServeLockName = "osztaly.lock";
 
 std::string ClassFile(const std::string& folder, const char* name);
+
+// The class folder's own files, made or not yet: the database with the journal and WAL files
+// SQLite keeps beside it, the handout, the instructor's code and the server's lock. No command
+// may write over one of them.
+std::vector<std::string> ClassFolderFiles(const std::string& folder);
 
 // The first comment line of a variant's definition: the base's name, this, and the seed.
 inline constexpr const char* kVariantHeading = " változata, mag: ";

@@ -1,5 +1,6 @@
 // No command writes over one of its own inputs, whatever name reaches it: the same name, another
-// spelling of it, or a link. The command refuses with status 2 and leaves every file as it was.
+// spelling of it, or a link; nor does a class command write over one of the class folder's own
+// files. The command refuses with status 2 and leaves every file as it was.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,10 +46,41 @@ std::string Link(const TempFolder& folder, const std::string& target, const std:
   return path;
 }
 
+// A symbolic link at `name` to `target`, which may not exist yet.
+std::string Symlink(const TempFolder& folder, const std::string& target, const std::string& name) {
+  const std::string path = folder.File(name);
+  std::filesystem::create_symlink(target, path);
+  return path;
+}
+
+// The class "9b" of two students, made by `class new`.
+std::string Class(const TempFolder& folder) {
+  const std::string roster = Design(folder, "nevsor.csv");
+  testing::WriteBytes(roster, "nev\nAnna\nBéla\n");
+  const std::string path = folder.File("9b");
+  const testing::CommandRun made = testing::RunCommand(
+      {"class", "new", path, "--roster", roster, "--definition", kDefinition, "--seed", "1"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  return path;
+}
+
+// `class report --out` on the class, the report's name made from the class folder's by `out`.
+std::function<Arguments(const TempFolder&)> ClassReportOut(
+    std::string (*out)(const TempFolder&, const std::string& folder)) {
+  return [out](const TempFolder& f) {
+    const std::string folder = Class(f);
+    return Arguments{"class", "report", folder, "--out", out(f, folder)};
+  };
+}
+
+// Every file under the folder, the class folder's among them, by its path inside it.
 std::map<std::string, std::string> FolderBytes(const TempFolder& folder) {
   std::map<std::string, std::string> bytes;
-  for (const std::string& name : folder.Entries())
-    bytes[name] = testing::ReadBytes(folder.File(name));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+    if (!entry.is_regular_file()) continue;
+    bytes[std::filesystem::relative(entry.path(), folder.path()).string()] =
+        testing::ReadBytes(entry.path().string());
+  }
   return bytes;
 }
 
@@ -116,6 +148,38 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempFolder& f) {
                    const std::string design = Design(f, "design.csv");
                    return Arguments{"series", "--definition", Link(f, design, "d.def"), design};
+                 }},
+        OwnInput{"ClassReportOverTheHandout",
+                 ClassReportOut([](const TempFolder&, const std::string& folder) {
+                   return folder + "/kiosztas.csv";
+                 })},
+        OwnInput{"ClassReportOverTheDatabaseUnderAnotherSpelling",
+                 ClassReportOut([](const TempFolder&, const std::string& folder) {
+                   return folder + "/../9b/osztaly.sqlite";
+                 })},
+        OwnInput{"ClassReportThroughALinkToTheInstructorsCode",
+                 ClassReportOut([](const TempFolder& f, const std::string& folder) {
+                   return Symlink(f, folder + "/tanar-kod.txt", "jelentes.csv");
+                 })},
+        OwnInput{"ClassReportOverTheJournalNotMadeYet",
+                 ClassReportOut([](const TempFolder&, const std::string& folder) {
+                   return folder + "/osztaly.sqlite-journal";
+                 })},
+        OwnInput{"ClassReportOverTheLockThroughALinkedFolder",
+                 ClassReportOut([](const TempFolder& f, const std::string& folder) {
+                   return Symlink(f, folder, "masik") + "/osztaly.lock";
+                 })},
+        OwnInput{"ClassPictureThroughALinkToTheHandout",
+                 [](const TempFolder& f) {
+                   const std::string folder = Class(f);
+                   std::filesystem::create_directory(f.File("kepek"));
+                   Symlink(f, folder + "/kiosztas.csv", "kepek/02-Béla.png");
+                   return Arguments{"class", "report", folder, "--pictures", f.File("kepek")};
+                 }},
+        OwnInput{"ClassAddFromItsOwnHandout",
+                 [](const TempFolder& f) {
+                   const std::string folder = Class(f);
+                   return Arguments{"class", "add", folder, "--roster", folder + "/kiosztas.csv"};
                  }}),
     [](const auto& info) { return std::string(info.param.label); });
 
