@@ -23,7 +23,8 @@ constexpr std::array kCommands = {
             RunSurfaceCommand},
     Command{"variant", "variant KI.def [--definition FÁJL] [--seed N] [--count K]",
             RunVariantCommand},
-    Command{"class", "class new|serve|definition|check|report|reveal MAPPA ... (class --help)",
+    Command{"class",
+            "class new|serve|definition|check|report|reveal|add|code MAPPA ... (class --help)",
             RunClassCommand},
 };
 
