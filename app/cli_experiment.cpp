@@ -64,14 +64,23 @@ Result<std::int16_t> FactorColumns(std::optional<int> firstColumn, std::int16_t 
 
 namespace {
 
-// The same file by device and inode; a file not made yet by its place, with the folders' links and
-// ".." resolved, since a write there would make it.
+// Where a write to path lands: through its links, also those to a file not made yet, which
+// weakly_canonical leaves as they are, with ".." resolved.
+std::filesystem::path WritePlace(const std::string& path, std::error_code& error) {
+  std::filesystem::path place = path;
+  for (int links = 0; links < 40 && std::filesystem::is_symlink(place, error); ++links)
+    place = place.parent_path() / std::filesystem::read_symlink(place, error);
+  return std::filesystem::weakly_canonical(place, error);
+}
+
+// The same file by device and inode; a file not made yet by its place, since a write there would
+// make it.
 bool SameFile(const std::string& input, const std::string& output) {
   std::error_code error;
   if (std::filesystem::exists(input, error))
     return std::filesystem::equivalent(input, output, error);
-  const auto place = std::filesystem::weakly_canonical(input, error);
-  return !error && place == std::filesystem::weakly_canonical(output, error) && !error;
+  const auto place = WritePlace(input, error);
+  return !error && place == WritePlace(output, error) && !error;
 }
 
 }  // namespace

@@ -148,7 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempFolder& f) {
                    const std::string design = Design(f, "design.csv");
                    return Arguments{"series", "--definition", Link(f, design, "d.def"), design};
-                 }},
+                 }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The class folder's files are the class commands' inputs wherever they write.
+INSTANTIATE_TEST_SUITE_P(
+    ClassCommands, OwnInputTest,
+    ::testing::Values(
         OwnInput{"ClassReportOverTheHandout",
                  ClassReportOut([](const TempFolder&, const std::string& folder) {
                    return folder + "/kiosztas.csv";
@@ -164,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         OwnInput{"ClassReportOverTheJournalNotMadeYet",
                  ClassReportOut([](const TempFolder&, const std::string& folder) {
                    return folder + "/osztaly.sqlite-journal";
+                 })},
+        OwnInput{"ClassReportThroughALinkToTheJournalNotMadeYet",
+                 ClassReportOut([](const TempFolder& f, const std::string& folder) {
+                   return Symlink(f, folder + "/osztaly.sqlite-journal", "jelentes.csv");
                  })},
         OwnInput{"ClassReportOverTheLockThroughALinkedFolder",
                  ClassReportOut([](const TempFolder& f, const std::string& folder) {
