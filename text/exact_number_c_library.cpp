@@ -147,9 +147,63 @@ Decimal InDigits(double magnitude, int count) {
   return decimal;
 }
 
+// The exact product of two doubles as the sum of two (Dekker's, of halves split by Veltkamp's
+// constant); each step a statement of its own, so that no compiler fuses them.
+struct Sum {
+  double high = 0.0;
+  double low = 0.0;
+};
+
+Sum Halves(double value) {
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  const double spread = kSplitter * value;
+  const double high = spread - (spread - value);
+  return {high, value - high};
+}
+
+Sum ExactProduct(double a, double b) {
+  const double product = a * b;
+  const Sum x = Halves(a);
+  const Sum y = Halves(b);
+  const double highs = x.high * y.high - product;
+  const double cross = highs + x.high * y.low;
+  const double rest = cross + x.low * y.high;
+  return {product, rest + x.low * y.low};
+}
+
+constexpr std::uint64_t kSeventeenDigits = PowerOfTen(kEnoughDigits - 1);
+
+// The exact product, above 2^53 and so a whole number in its high part, rounded to the nearest
+// whole number; nothing at a tie, which the C library breaks.
+std::optional<std::uint64_t> NearestInteger(Sum exact) {
+  const double whole = std::floor(exact.low);
+  const double fraction = exact.low - whole;
+  if (fraction == 0.5) return std::nullopt;
+  const auto below = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(exact.high) + below);
+}
+
+// InDigits(magnitude, 17) without the C library, for a magnitude that 10^k of at most 22 brings
+// to 17 digits before the point: from the exact product with that power, which a double sum
+// holds. Nothing for any other magnitude, or at a tie.
+std::optional<Decimal> SeventeenDigits(double magnitude) {
+  int scale = kEnoughDigits - 1 - static_cast<int>(std::floor(std::log10(magnitude)));
+  for (int tries = 0; tries < 3 && scale >= 0 && scale <= kMostScale; ++tries) {
+    const std::optional<std::uint64_t> integer =
+        NearestInteger(ExactProduct(magnitude, kExactPowersOfTen[scale]));
+    if (!integer) return std::nullopt;
+    if (*integer >= kSeventeenDigits && *integer < 10 * kSeventeenDigits) {
+      return Decimal{*integer, -scale};
+    }
+    // The logarithm's estimate one off, or the product rounded up to 18 digits.
+    scale += *integer < kSeventeenDigits ? 1 : -1;
+  }
+  return std::nullopt;
+}
+
 // InDigits(magnitude, count), rounded from the magnitude's 17 digits: that gives the same digits
 // unless the ones cut off are a 5 and zeros, which the 17 digits' own rounding may have made so,
-// and which the C library rounds anew. One printf so stands in for one at every length tried.
+// and which the C library rounds anew. The 17 digits so stand in for a printf at every length.
 Decimal FewerDigits(Decimal enough, double magnitude, int count) {
   const std::uint64_t unit = PowerOfTen(kEnoughDigits - count);
   const std::uint64_t cut = enough.integer % unit;
@@ -194,7 +248,8 @@ Decimal TowardMagnitude(Decimal nearest, double magnitude) {
 // hits, which is then the shortest text.
 Decimal ShortestDecimal(double magnitude) {
   if (const std::optional<Decimal> few = FewDigits(magnitude)) return *few;
-  const Decimal enough = InDigits(magnitude, kEnoughDigits);
+  const std::optional<Decimal> quick = SeventeenDigits(magnitude);
+  const Decimal enough = quick ? *quick : InDigits(magnitude, kEnoughDigits);
   Decimal found = FewerDigits(enough, magnitude, 15);
   if (ValueOf(found) != magnitude) {
     found = FewerDigits(enough, magnitude, 16);

@@ -83,6 +83,17 @@ TEST(ExactNumberStandIns, AgreeWithCharconvOnDecimalsOfFewDigits) {
   }
 }
 
+// Doubles of every scale from 10^-8 to 10^18: those from 10^-6 to 10^17 the stand-in writes from
+// their exact product with a power of ten, without the C library.
+TEST(ExactNumberStandIns, AgreeWithCharconvOnDoublesAroundTheScalesOfMeasurements) {
+  std::mt19937_64 bits(20261218);
+  for (int i = 0; i < 20000; ++i) {
+    const double fraction = std::ldexp(static_cast<double>(bits() >> 11), -53);
+    const double value = (1.0 + 9.0 * fraction) * std::pow(10.0, static_cast<int>(bits() % 27) - 8);
+    ASSERT_EQ(c_library::ShortestText(value), ShortestText(value)) << ShortestText(value);
+  }
+}
+
 // Decimals of every length up to 20 digits, the point anywhere and exponents beyond the reach of
 // the stand-in's fast path, with the edges of that reach: 2^53 and 10^22.
 TEST(ExactNumberStandIns, ReadDecimalsAsCharconvDoes) {
