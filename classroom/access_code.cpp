@@ -1,6 +1,5 @@
 #include "classroom/access_code.h"
 
-#include <openssl/crypto.h>
 #include <openssl/sha.h>
 #include <sys/random.h>
 
@@ -62,10 +61,6 @@ CodeHash HashOfCode(std::string_view code) {
   CodeHash hash;
   SHA256(reinterpret_cast<const unsigned char*>(code.data()), code.size(), hash.data());
   return hash;
-}
-
-bool SameHash(const CodeHash& a, const CodeHash& b) {
-  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace meresszim

@@ -1,6 +1,7 @@
 #pragma once
 // The access codes of a class: 128 random bits from the operating system, written in base64url
-// (22 characters), kept only as their SHA-256 hash and compared in constant time.
+// (22 characters), kept only as their SHA-256 hash, which the class database is searched by
+// (the time of that search tells nothing of a code of 128 random bits).
 
 #include <array>
 #include <cstdint>
@@ -20,8 +21,5 @@ Result<std::string> NewAccessCode();
 Result<std::uint64_t> NewClassSeed();
 
 CodeHash HashOfCode(std::string_view code);
-
-// Compares every byte whatever the first difference, so that the time taken tells nothing.
-bool SameHash(const CodeHash& a, const CodeHash& b);
 
 }  // namespace meresszim

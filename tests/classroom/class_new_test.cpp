@@ -129,8 +129,8 @@ TEST(AccessCode, HashesCompareEqualOnlyForTheSameCode) {
   const auto a = NewAccessCode();
   const auto b = NewAccessCode();
   ASSERT_TRUE(a && b);
-  EXPECT_TRUE(SameHash(HashOfCode(a.value()), HashOfCode(a.value())));
-  EXPECT_FALSE(SameHash(HashOfCode(a.value()), HashOfCode(b.value())));
+  EXPECT_EQ(HashOfCode(a.value()), HashOfCode(a.value()));
+  EXPECT_NE(HashOfCode(a.value()), HashOfCode(b.value()));
 }
 
 }  // namespace
