@@ -17,11 +17,10 @@ namespace {
 
 using testing::DataTable;
 using ::testing::HasSubstr;
+using testing::kSigma0;
 using testing::ReadDataFile;
 using testing::RunCommand;
 using testing::WriteDataFile;
-
-const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
 
 // The spread check calls about one honest file in 500 suspicious, by design: the runs here are
 // seeded, with seeds whose honest files pass, so that every run gives the same file.

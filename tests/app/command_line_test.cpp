@@ -17,10 +17,10 @@ namespace meresszim {
 namespace {
 
 using testing::CommandRun;
+using testing::kSigma0;
 using testing::RunCommand;
 using testing::TempFolder;
 
-const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
 constexpr const char* kHelpHint = " (súgó: meresszim --help)";
 
 struct LineCase {

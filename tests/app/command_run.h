@@ -8,6 +8,9 @@
 
 namespace meresszim::testing {
 
+// The built-in experiment with an error scale of 0: every measurement is the model value itself.
+inline const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
+
 struct CommandRun {
   int status;  // -1 when the arguments named no command
   std::string out;

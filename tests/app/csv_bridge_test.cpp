@@ -13,11 +13,11 @@ namespace meresszim {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::kSigma0;
 using testing::ReadBytes;
 using testing::RunCommand;
 
 const std::string kFixtures = MERESSZIM_FIXTURES_DIR "/csv/";
-const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
 
 struct ToolFile {
   const char* name;         // NAME.csv, and NAME.series: the same after the series run

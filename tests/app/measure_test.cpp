@@ -21,10 +21,9 @@ namespace {
 
 using testing::CommandRun;
 using ::testing::HasSubstr;
+using testing::kSigma0;
 using ::testing::MatchesRegex;
 using testing::RunCommand;
-
-const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
 
 CommandRun Measure(Arguments args) {
   args.insert(args.begin(), "measure");

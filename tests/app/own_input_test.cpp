@@ -27,7 +27,7 @@ struct OwnInput {
   friend void PrintTo(const OwnInput& c, std::ostream* os) { *os << c.label; }
 };
 
-std::string Definition(const TempFolder& folder, const std::string& name) {
+std::string BuiltInDefinitionIn(const TempFolder& folder, const std::string& name) {
   const std::string path = folder.File(name);
   testing::WriteBytes(path, testing::ReadBytes(kDefinition));
   return path;
@@ -113,30 +113,32 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         OwnInput{"VariantOverItsBase",
                  [](const TempFolder& f) {
-                   const std::string base = Definition(f, "base.def");
+                   const std::string base = BuiltInDefinitionIn(f, "base.def");
                    return Arguments{"variant", base, "--definition", base, "--seed", "1"};
                  }},
         OwnInput{"VariantThroughALink",
                  [](const TempFolder& f) {
-                   const std::string base = Definition(f, "base.def");
+                   const std::string base = BuiltInDefinitionIn(f, "base.def");
                    return Arguments{
                        "variant", Link(f, base, "v.def"), "--definition", base, "--seed", "1"};
                  }},
         OwnInput{"VariantCountOverItsBase",
                  [](const TempFolder& f) {
-                   return Arguments{"variant",      f.File("v.def"),           "--count", "3",
-                                    "--definition", Definition(f, "v-02.def"), "--seed",  "1"};
+                   return Arguments{"variant",      f.File("v.def"),
+                                    "--count",      "3",
+                                    "--definition", BuiltInDefinitionIn(f, "v-02.def"),
+                                    "--seed",       "1"};
                  }},
         OwnInput{"VariantCountTableOverItsBase",
                  [](const TempFolder& f) {
                    return Arguments{"variant",      f.File("v.def"),
                                     "--count",      "2",
-                                    "--definition", Definition(f, "v-kulcs.csv"),
+                                    "--definition", BuiltInDefinitionIn(f, "v-kulcs.csv"),
                                     "--seed",       "1"};
                  }},
         OwnInput{"SurfaceOverItsDefinition",
                  [](const TempFolder& f) {
-                   const std::string base = Definition(f, "base.svg");
+                   const std::string base = BuiltInDefinitionIn(f, "base.svg");
                    return Arguments{"surface", base, "--definition", base};
                  }},
         OwnInput{"SurfaceOverItsPoints",

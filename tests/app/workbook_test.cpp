@@ -20,13 +20,13 @@ namespace meresszim {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::kSigma0;
 using testing::ReadBytes;
 using testing::RunCommand;
 
 const std::string kWorkbook = MERESSZIM_FIXTURES_DIR "/xlsx/design.xlsx";
 const std::string kUncalculated = MERESSZIM_FIXTURES_DIR "/xlsx/formulas_without_values.xlsx";
 const std::string kTextCsv = MERESSZIM_FIXTURES_DIR "/csv/design_text.csv";
-const std::string kSigma0 = MERESSZIM_FIXTURES_DIR "/definition_sigma0.txt";
 const std::string kSheet = "xl/worksheets/sheet1.xml";
 // The parts of the fixture's package.
 const std::vector<std::string> kParts = {"_rels/.rels",

@@ -67,14 +67,14 @@ TEST(ClassCode, GivesTheNamedStudentOrTheInstructorANewCodeAndNobodyElse) {
   EXPECT_EQ(after.students, renewed.students);
 }
 
-struct Refusal {
+struct HousekeepingRefusal {
   const char* what;
   Arguments args;  // after the class folder
   const char* roster;
   const char* message;
 };
 
-class ClassHousekeepingRefuses : public ::testing::TestWithParam<Refusal> {};
+class ClassHousekeepingRefuses : public ::testing::TestWithParam<HousekeepingRefusal> {};
 
 TEST_P(ClassHousekeepingRefuses, WithStatusTwoAndChangesNothing) {
   TempFolder temp;
@@ -95,17 +95,18 @@ TEST_P(ClassHousekeepingRefuses, WithStatusTwoAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, ClassHousekeepingRefuses,
     ::testing::Values(
-        Refusal{"AddAStudentThere",
-                {"add", "--roster", "ROSTER"},
-                "nev\nCili\nBéla\n",
-                "Már van ilyen nevű diák az osztályban: Béla"},
-        Refusal{"AddANameTwice",
-                {"add", "--roster", "ROSTER"},
-                "nev\nCili\nCili\n",
-                "kétszer szerepel: Cili"},
-        Refusal{"AddNobody", {"add", "--roster", "ROSTER"}, "nev\n", "nincs egy diák"},
-        Refusal{"CodeOfAnUnknownStudent", {"code", "Senki"}, "", "Nincs ilyen nevű diák"},
-        Refusal{"CodeOfNobody", {"code"}, "", "diák nevét vagy az --instructor"}),
+        HousekeepingRefusal{"AddAStudentThere",
+                            {"add", "--roster", "ROSTER"},
+                            "nev\nCili\nBéla\n",
+                            "Már van ilyen nevű diák az osztályban: Béla"},
+        HousekeepingRefusal{"AddANameTwice",
+                            {"add", "--roster", "ROSTER"},
+                            "nev\nCili\nCili\n",
+                            "kétszer szerepel: Cili"},
+        HousekeepingRefusal{"AddNobody", {"add", "--roster", "ROSTER"}, "nev\n", "nincs egy diák"},
+        HousekeepingRefusal{
+            "CodeOfAnUnknownStudent", {"code", "Senki"}, "", "Nincs ilyen nevű diák"},
+        HousekeepingRefusal{"CodeOfNobody", {"code"}, "", "diák nevét vagy az --instructor"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ClassHousekeeping, RefusesAFolderThatIsNoClass) {

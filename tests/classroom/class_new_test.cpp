@@ -73,14 +73,14 @@ TEST(ClassNew, NamesStudentsByTheFirstTextVariableWithoutANameVariable) {
   EXPECT_TRUE(codes.students.count("Béla"));
 }
 
-struct Refusal {
+struct ClassNewRefusal {
   const char* what;
   const char* file;
   const char* roster;
   const char* message;
 };
 
-class ClassNewRefuses : public ::testing::TestWithParam<Refusal> {};
+class ClassNewRefuses : public ::testing::TestWithParam<ClassNewRefusal> {};
 
 TEST_P(ClassNewRefuses, WithStatusTwoAndLeavesNothing) {
   TempFolder temp;
@@ -96,12 +96,14 @@ TEST_P(ClassNewRefuses, WithStatusTwoAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rosters, ClassNewRefuses,
-    ::testing::Values(
-        Refusal{"NoNames", "nevsor.csv", "sorszam,jegy\n1,5\n2,4\n", "nincs nev"},
-        Refusal{"NoStudents", "nevsor.csv", "nev\n", "nincs egy diák"},
-        Refusal{"BlankName", "nevsor.csv", "nev,jegy\nAnna,5\n,4\n", "2. esetének nincs neve"},
-        Refusal{"SameNameTwice", "nevsor.csv", "nev\nAnna\nBéla\nAnna\n", "kétszer szerepel: Anna"},
-        Refusal{"NotADataFile", "nevsor.xlsx", "\x01\x02", "nem olvasható"}),
+    ::testing::Values(ClassNewRefusal{"NoNames", "nevsor.csv", "sorszam,jegy\n1,5\n2,4\n",
+                                      "nincs nev"},
+                      ClassNewRefusal{"NoStudents", "nevsor.csv", "nev\n", "nincs egy diák"},
+                      ClassNewRefusal{"BlankName", "nevsor.csv", "nev,jegy\nAnna,5\n,4\n",
+                                      "2. esetének nincs neve"},
+                      ClassNewRefusal{"SameNameTwice", "nevsor.csv", "nev\nAnna\nBéla\nAnna\n",
+                                      "kétszer szerepel: Anna"},
+                      ClassNewRefusal{"NotADataFile", "nevsor.xlsx", "\x01\x02", "nem olvasható"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ClassNew, RefusesAnExistingFolderAndLeavesItAsItWas) {

@@ -20,7 +20,7 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string kTable = "x1;x2\n1;2\n";
+const std::string kDesignText = "x1;x2\n1;2\n";
 
 // An owner file as the program writes it, and what the message says of it.
 struct Owner {
@@ -36,7 +36,7 @@ struct Owner {
 class OwnerFileTest : public ::testing::TestWithParam<Owner> {
  protected:
   void SetUp() override {
-    WriteBytes(path_, kTable);
+    WriteBytes(path_, kDesignText);
     WriteBytes(folder_.File(GetParam().fileName), GetParam().bytes);
   }
 
@@ -65,7 +65,7 @@ TEST_P(OwnerFileTest, FileIsNotReplaced) {
   EXPECT_NE(StaSaveFileAs(file, path_.c_str()), 0);
   ExpectRefusal();
   StaCloseFile(file);
-  EXPECT_EQ(ReadBytes(path_), kTable);
+  EXPECT_EQ(ReadBytes(path_), kDesignText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +114,7 @@ TEST(OwnerFileWhileHeldTest, WritesWaitUntilTheSpreadsheetClosesTheFile) {
 TEST(OwnerFileWhileHeldTest, WholeFileIsNotReplaced) {
   TempFolder folder;
   const std::string path = folder.File("design.csv");
-  WriteBytes(path, kTable);
+  WriteBytes(path, kDesignText);
   const StaHandle file = StaOpenFile(path.c_str());
   ASSERT_NE(file, 0) << StaLastError();
   WriteBytes(folder.File("~$design.csv"),
@@ -125,7 +125,7 @@ TEST(OwnerFileWhileHeldTest, WholeFileIsNotReplaced) {
   EXPECT_NE(StaCloseFile(file), 0);
   EXPECT_EQ(StaLastFailure(), StaFailure::Locked);
   EXPECT_THAT(StaLastError(), HasSubstr("kissa"));
-  EXPECT_EQ(ReadBytes(path), kTable);
+  EXPECT_EQ(ReadBytes(path), kDesignText);
 }
 
 // The owner file's name is made of the data file's own name, in the data file's own folder.
@@ -133,7 +133,7 @@ TEST(OwnerFilePlaceTest, OnlyTheDataFilesOwnOwnerFileCounts) {
   TempFolder folder;
   std::filesystem::create_directory(folder.File("other"));
   const std::string path = folder.File("design.csv");
-  WriteBytes(path, kTable);
+  WriteBytes(path, kDesignText);
   for (const char* elsewhere :
        {".~lock.design.csv", ".~lock.other.csv#", "other/.~lock.design.csv#", "~$other.csv",
         "other/~$design.csv", "~$design.cs"}) {
@@ -146,7 +146,7 @@ TEST(OwnerFilePlaceTest, OnlyTheDataFilesOwnOwnerFileCounts) {
 
 TEST(OwnerFilePlaceTest, BareNameLooksInTheWorkingFolder) {
   TempFolder folder;
-  WriteBytes(folder.File("design.csv"), kTable);
+  WriteBytes(folder.File("design.csv"), kDesignText);
   WriteBytes(folder.File(".~lock.design.csv#"), kLibreOfficeOwner);
   EXPECT_EQ(testing::RunInChild([&] {
               if (::chdir(folder.path().c_str()) != 0) return 1;
@@ -162,7 +162,7 @@ TEST(OwnerFilePlaceTest, LinkAndTargetBothCount) {
   std::filesystem::create_directory(folder.File("real"));
   const std::string target = folder.File("real/design.csv");
   const std::string link = folder.File("link.csv");
-  WriteBytes(target, kTable);
+  WriteBytes(target, kDesignText);
   std::filesystem::create_symlink(target, link);
   for (const std::string& owner :
        {folder.File("real/.~lock.design.csv#"), folder.File(".~lock.link.csv#")}) {

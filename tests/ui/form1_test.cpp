@@ -26,9 +26,6 @@
 namespace meresszim::testing {
 namespace {
 
-const QString kCreateFilePrompt =
-    QStringLiteral("Fájl létrehozásához kattintson a Fájl megnyitása... gombra");
-
 QRect Twips(const QWidget& control) {
   const QRect r = control.geometry();
   return QRect(meresszim::Twips(r.x()), meresszim::Twips(r.y()), meresszim::Twips(r.width()),

@@ -23,9 +23,6 @@ namespace {
 constexpr double kAtStartValues = 1.0 / 765.4834;
 constexpr double kAt120_350_50 = 1.0 / 317.18;
 
-const QString kCreateFilePrompt =
-    QStringLiteral("Fájl létrehozásához kattintson a Fájl megnyitása... gombra");
-
 void ExpectResult(WindowDriver& window, double expected) {
   EXPECT_NEAR(window.module1().LastResult, expected, 1e-8 * expected);  // model values to 4 places
   EXPECT_EQ(window.form().Text4->text(),

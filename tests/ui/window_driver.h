@@ -15,6 +15,10 @@
 
 namespace meresszim::testing {
 
+// What the window says while no result file is open.
+inline const QString kCreateFilePrompt =
+    QStringLiteral("Fájl létrehozásához kattintson a Fájl megnyitása... gombra");
+
 // Gives 0.5 for every draw: the error of a measurement is then exactly 0.
 class FixedRandom final : public RandomSource {
  public:
