@@ -191,7 +191,7 @@ MaybeFailure AddEdit(std::vector<PartEdit>& edits, const PartReader& read, const
   return std::nullopt;
 }
 
-constexpr std::string_view kContentTypes = "[Content_Types].xml";
+constexpr std::string_view kContentTypesName = "[Content_Types].xml";
 
 // The edits that take the calculation chain `chain` out of the package.
 MaybeFailure AddChainRemoval(std::vector<PartEdit>& edits, const PartReader& read,
@@ -211,7 +211,7 @@ MaybeFailure AddChainRemoval(std::vector<PartEdit>& edits, const PartReader& rea
   if (MaybeFailure failed = AddEdit(edits, read, parts.workbookRelationships, relationship)) {
     return failed;
   }
-  return AddEdit(edits, read, std::string(kContentTypes), override);
+  return AddEdit(edits, read, std::string(kContentTypesName), override);
 }
 
 }  // namespace
