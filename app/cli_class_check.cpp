@@ -13,6 +13,7 @@
 #include "app/cli_options.h"
 #include "app/cli_table.h"
 #include "app/command_line.h"
+#include "app/file_extension.h"
 #include "classroom/class_folder.h"
 #include "classroom/log_proof.h"
 #include "classroom/sqlite_store.h"
@@ -73,9 +74,7 @@ Result<ClassLog> ReadClassLog(const std::string& folder) {
 }
 
 bool IsDataFile(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = LowerCaseExtension(path.string());
   for (const StaFileFormat& format : StaFileFormats()) {
     if (format.extension == extension) return true;
   }

@@ -12,6 +12,7 @@
 #include "app/cli_report.h"
 #include "app/cli_table.h"
 #include "app/command_line.h"
+#include "app/file_extension.h"
 #include "classroom/class_folder.h"
 #include "classroom/class_report.h"
 #include "classroom/report_file.h"
@@ -91,11 +92,20 @@ std::string HtmlReport(const ClassReport& report) {
 }
 
 std::optional<std::string> WriteReport(const ClassReport& report, const std::string& path) {
-  if (std::filesystem::path(path).extension() == ".html") {
+  if (LowerCaseExtension(path) == ".html") {
     const auto failure = SaveTextFile(path, HtmlReport(report));
     return failure ? std::optional<std::string>(path + ": " + *failure) : std::nullopt;
   }
   return SaveReportFile(report, path, CommandLineCsvDialect());
+}
+
+// The report's own formats, checked before anything is written: a file of another extension
+// would be made as a .sta file, and the pictures would be left behind by a report that failed.
+std::optional<std::string> ReportFormatRefusal(const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  const std::string extension = LowerCaseExtension(*path);
+  if (extension == ".csv" || extension == ".xlsx" || extension == ".html") return std::nullopt;
+  return "A jelentés .csv, .xlsx vagy .html fájlba írható: " + *path;
 }
 
 // The report and the pictures never take the place of the class folder's own files, which the
@@ -127,6 +137,7 @@ int RunClassReportCommand(const Arguments& args, std::ostream& out, std::ostream
   if (auto same = OutputThatIsAClassFile(report.value(), options.plain[0], path, pictures)) {
     return FailCommand(err, *same, kExitBadInput);
   }
+  if (auto refusal = ReportFormatRefusal(path)) return FailCommand(err, *refusal, kExitBadInput);
   if (pictures) {
     if (auto failure = WriteClassPictures(report.value(), *pictures, out)) {
       return FailCommand(err, *failure, kExitFailure);

@@ -10,6 +10,7 @@
 #include "app/cli_locale.h"
 #include "app/cli_options.h"
 #include "app/command_line.h"
+#include "app/file_extension.h"
 #include "datafile/file_formats.h"
 #include "datafile/handle_file.h"
 #include "model/number_text.h"
@@ -69,9 +70,7 @@ Result<QSize> PictureSize(const std::optional<std::string>& text) {
 
 // The picture's format by the name's extension, in either case; none for another name.
 std::optional<PictureFormat> FormatOf(const std::string& path) {
-  if (path.size() <= 4) return std::nullopt;
-  std::string extension = path.substr(path.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string extension = LowerCaseExtension(path);
   if (extension == ".png") return PictureFormat::Png;
   if (extension == ".svg") return PictureFormat::Svg;
   return std::nullopt;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "classroom/sqlite_store.h"
 #include "datafile/xlsx/zip.h"
@@ -127,6 +128,24 @@ TEST_F(ClassReportTest, DrawsOnePicturePerStudentNamedAfterThem) {
     EXPECT_EQ(ReadBytes(temp_.File(std::string("kepek/") + name)).substr(1, 3), "PNG") << name;
   }
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("Távolság")));
+}
+
+// Another extension would have made a .sta file, after the pictures had been written.
+TEST_F(ClassReportTest, RefusesAnotherFormatBeforeWritingAnything) {
+  for (const char* name : {"jelentes.png", "jelentes.sta", "jelentes"}) {
+    const CommandRun run = RunCommand({"class", "report", temp_.File("osztaly"), "--out",
+                                       temp_.File(name), "--pictures", temp_.File("kepek")});
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_THAT(run.err, HasSubstr("A jelentés .csv, .xlsx vagy .html fájlba írható")) << name;
+    EXPECT_FALSE(std::filesystem::exists(temp_.File(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(temp_.File("kepek"))) << name;
+  }
+}
+
+TEST_F(ClassReportTest, TakesTheExtensionInEitherCase) {
+  const std::string html = temp_.File("JELENTES.HTML");
+  ASSERT_EQ(RunCommand({"class", "report", temp_.File("osztaly"), "--out", html}).status, 0);
+  EXPECT_EQ(ReadBytes(html).substr(0, 15), "<!DOCTYPE html>");
 }
 
 TEST(ClassGoal, TheSmallestResultIsTheBestWithGoalMin) {
