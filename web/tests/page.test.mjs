@@ -190,6 +190,7 @@ test("the factor grid works with the keyboard alone", async () => {
   assert.equal(await focused(), "x3");
   await page.keyboard.press("Escape");
   for (let i = 0; i < 10 && (await focused()) !== "Command1"; ++i) await page.keyboard.press("Tab");
+  assert.equal(await focused(), "Command1");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.getElementById("Text4").value !== "");
   const printed = desktop("measure", "--definition", join(run.served.folder, "sigma0.def"), "120", "250", "42").trim();

@@ -66,12 +66,16 @@ test("a download that did not arrive can be had again, until the next file or a 
 
 test("a closed file kept for downloading again gives way to the next result file", async () => {
   const { page, downloads } = await openPage(run.browser, address("sigma0.def"));
+  // The download starts before the page has kept the file and shown its name: the caption is
+  // the last to change.
   await openResultFile(page, "elso", ".csv");
   await closeResultFile(page, downloads, "elso.csv");
+  await waitForCaption(page, "Fájl megnyitása...");
   assert.equal(await shown(page, "closed-file"), true);
   await openResultFile(page, "masodik", ".csv");
   assert.equal(await shown(page, "closed-file"), false);
   await closeResultFile(page, downloads, "masodik.csv");
+  await waitForCaption(page, "Fájl megnyitása...");
   assert.equal(await text(page, "closed-file-name"), "masodik.csv");
   await page.close();
 });
