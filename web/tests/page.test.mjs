@@ -145,10 +145,12 @@ test("a series moves its progress bar as it runs and is written back over the ch
   await page.click("#Option2");
   await page.click("#Command5");
   assert.equal((await answerMessage(page)).text, "A fájl beolvasása sikeresen befejeződött!");
+  // Checked at every change of the page, not once a frame: a loaded machine may draw no frame
+  // while the worker's run reports its steps.
   const moving = page.waitForFunction(() => {
     const bar = document.getElementById("Shape1");
     return !bar.hidden && bar.value > 0 && bar.value < bar.max;
-  }, { polling: "raf" });
+  }, { polling: "mutation" });
   await page.click("#Command6");
   await moving;
   assert.equal((await answerMessage(page)).text, "Az eredmények szimulációja sikeresen befejeződött!");
