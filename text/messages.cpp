@@ -1,6 +1,7 @@
 #include "text/messages.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 
 namespace meresszim::text {
@@ -103,6 +104,14 @@ std::string SaveFailureText(std::string_view reason) { return WithReason(kSaveFa
 
 std::string CloseFailureText(std::string_view reason) {
   return WithReason("A fájl bezárása NEM sikerült!", reason);
+}
+
+std::string BadDefinitionReason(std::string_view refusal) {
+  const std::string prefix = std::string(kBadDefinitionTitle) + ": ";
+  if (!refusal.starts_with(prefix) || refusal.size() == prefix.size()) return std::string(refusal);
+  std::string alone(refusal.substr(prefix.size()));
+  alone[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(alone[0])));
+  return alone;
 }
 
 }  // namespace meresszim::text

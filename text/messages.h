@@ -71,4 +71,9 @@ std::string CloseFailureText(std::string_view reason);
 // Why a system call failed, from its errno value, in a few words: "nincs hozzá jogosultság".
 std::string SystemErrorText(int error);
 
+// A refused definition's reason as a box titled kBadDefinitionTitle shows it. The engine words it
+// "Hibás kísérletleírás: …" for the command line; under that title the reason stands alone, as a
+// sentence of its own.
+std::string BadDefinitionReason(std::string_view refusal);
+
 }  // namespace meresszim::text

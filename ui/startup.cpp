@@ -33,8 +33,8 @@ Result<std::unique_ptr<Program>> Main(const ExperimentLoader& loadExperiment,
                                  : Result<ModelState>(Error{definition.error()});
   if (!model) {
     prompts.ShowMessage({nullptr, ToQString(text::kBadDefinitionTitle),
-                         QString::fromStdString(model.error()), PromptIcon::Warning,
-                         PromptButtons::Ok});
+                         QString::fromStdString(text::BadDefinitionReason(model.error())),
+                         PromptIcon::Warning, PromptButtons::Ok});
     return Error{model.error()};
   }
   module1.definition = std::move(definition).value();

@@ -6,7 +6,6 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,16 +47,8 @@ val Refusal(std::string_view title, std::string_view text) {
   return answer;
 }
 
-// The engine words a refused definition as "Hibás kísérletleírás: …" for the command line; under
-// a box of that title the reason stands alone, as a sentence of its own.
 val DefinitionRefusal(const std::string& reason) {
-  const std::string prefix = std::string(text::kBadDefinitionTitle) + ": ";
-  if (!reason.starts_with(prefix) || reason.size() == prefix.size()) {
-    return Refusal(text::kBadDefinitionTitle, reason);
-  }
-  std::string alone = reason.substr(prefix.size());
-  alone[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(alone[0])));
-  return Refusal(text::kBadDefinitionTitle, alone);
+  return Refusal(text::kBadDefinitionTitle, text::BadDefinitionReason(reason));
 }
 
 val OpenRefusal(const datafile::Failure& failure) {

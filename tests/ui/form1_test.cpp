@@ -256,8 +256,8 @@ TEST(Form1Start, RefusedDefinitionIsShownBeforeAnyWindow) {
   ASSERT_FALSE(program);
   ASSERT_EQ(prompts.messages().size(), 1u);
   EXPECT_EQ(prompts.messages()[0].title, QStringLiteral("Hibás kísérletleírás"));
-  EXPECT_EQ(prompts.messages()[0].text,
-            QStringLiteral("Hibás kísérletleírás: hiányzik a 0 azonosító."));
+  // The box's title is not repeated in its text.
+  EXPECT_EQ(prompts.messages()[0].text, QStringLiteral("Hiányzik a 0 azonosító."));
   EXPECT_EQ(prompts.messages()[0].icon, PromptIcon::Warning);
   for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible());
 }
