@@ -2,7 +2,6 @@
 // true optimum of their variant; on screen, or as .csv, .xlsx (through the data-file library) or
 // a self-contained .html table.
 
-#include <filesystem>
 #include <ostream>
 
 #include "app/cli_class_pictures.h"

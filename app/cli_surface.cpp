@@ -1,7 +1,6 @@
 // meresszim surface KI.png|KI.svg [--definition FÁJL] [--points FÁJL [--first-column K]]
 // [--size SZxM]: a picture of the hidden surface for a debriefing, drawn without a display.
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <ostream>
